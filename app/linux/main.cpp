@@ -235,9 +235,9 @@ int main(int argc, char** argv)
     const gx::Turn::Teardown teardown("the client's end");
     if (!purgedInLoop) {
         // The game's sound ends with the run, which closes the audio device before the process ends. It ends while
-        // the director still lives: the audio engine's teardown reaches for the director, and one made again after
-        // the purge would empty debug.log. For the same reason a director purged in the loop leaves the sound to
-        // the process's end.
+        // the director still lives: the audio engine's teardown reaches for the director, and none may be made
+        // again after the purge. For the same reason a director purged in the loop leaves the sound to the
+        // process's end.
         gx::experimental::AudioEngine::end();
         gx::simple_audio::SimpleAudioEngine::end();
         // The director's purge tears the engine down; the exit hook makes it return here.

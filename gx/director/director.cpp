@@ -157,6 +157,8 @@ bool Director::init()
 
 Director::~Director()
 {
+    // Scripts end while this director still answers getInstance (the purge has ended them already).
+    ScriptEngineManager::destroyInstance();
     // The console's listener may post to the scheduler: stop it first.
     releaseAndClear(m_console);
     releaseStatsLabels();
@@ -195,7 +197,6 @@ Director::~Director()
 
     if (s_sharedDirector == this)
         s_sharedDirector = nullptr;
-    ScriptEngineManager::destroyInstance();
 
     if (s_exitHook)
         s_exitHook();
@@ -890,11 +891,20 @@ void Director::reset(bool keepFileSetUp)
 
         m_invalid = true;
     }
+    // Drawing kept while the application is inactive (also by the handlers above) is never done now.
+    if (m_renderer)
+        m_renderer->dropKeptDrawing("the director is reset");
     if (m_droppedWhileResetting == 1)
         log("Director: a scene change asked while the director resets is dropped");
     else if (m_droppedWhileResetting > 1)
         log("Director: %d scene changes asked while the director resets are dropped", m_droppedWhileResetting);
     m_droppedWhileResetting = 0;
+
+    if (!keepFileSetUp) {
+        // A purge ends the scripts here: what only they held goes while the director and every service its
+        // destructor reaches still stand, so none of it makes a director or a cache again.
+        ScriptEngineManager::destroyInstance();
+    }
 
     releaseStatsLabels();
 

@@ -27,6 +27,8 @@ public:
     void execute();
 
     uint32_t getTextureID() const { return m_textureID; }
+    GLProgram* getShader() const { return m_shader; }
+    TextureAtlas* getTextureAtlas() const { return m_textureAtlas; }
 
 private:
     uint32_t m_textureID = 0;

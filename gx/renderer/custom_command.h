@@ -24,6 +24,9 @@ public:
 
     /** What the command does when executed; assigned by the owner. */
     std::function<void()> func;
+    /** What the owner is told when the command, kept while the application was inactive, is dropped without
+     *  running (the director was reset first); optional. */
+    std::function<void()> dropped;
 };
 
 } // namespace gx

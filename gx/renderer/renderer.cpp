@@ -6,11 +6,14 @@
 #include "gx/renderer/batch_command.h"
 #include "gx/renderer/custom_command.h"
 #include "gx/renderer/gl.h"
+#include "gx/renderer/gl_program.h"
+#include "gx/renderer/gl_program_state.h"
 #include "gx/renderer/gl_state_cache.h"
 #include "gx/renderer/group_command.h"
 #include "gx/renderer/primitive.h"
 #include "gx/renderer/primitive_command.h"
 #include "gx/renderer/render_state.h"
+#include "gx/renderer/texture_atlas.h"
 #include "gx/renderer/triangles_command.h"
 #include "gx/renderer/vertex_types.h"
 #include "gx/base/log.h"
@@ -148,20 +151,25 @@ void RenderQueue::emptyPlaces()
     }
 }
 
-void RenderQueue::remove(const RenderCommand* command, bool keepPlaces)
+bool RenderQueue::remove(const RenderCommand* command, bool keepPlaces)
 {
+    bool held = false;
     for (auto& commands : m_commands) {
         if (keepPlaces) {
             for (RenderCommand*& place : commands) {
                 if (place == command) {
                     place = nullptr;
                     m_hasEmptyPlaces = true;
+                    held = true;
                 }
             }
         } else {
-            commands.erase(std::remove(commands.begin(), commands.end(), command), commands.end());
+            const auto end = std::remove(commands.begin(), commands.end(), command);
+            held = held || end != commands.end();
+            commands.erase(end, commands.end());
         }
     }
+    return held;
 }
 
 void RenderQueue::saveRenderState()
@@ -187,6 +195,165 @@ void RenderQueue::restoreRenderState()
         mirror->setDepthWrite(m_isDepthWrite);
 }
 
+// ---- Renderer: drawing kept while the application is inactive
+
+// One turn's drawing, kept with what it reads: the commands' owners the turn held, the program states, atlases,
+// programs and primitives they point at, and copies of their triangles, whose owners may replace or free them.
+struct Renderer::KeptDrawing
+{
+    struct Triangles
+    {
+        explicit Triangles(const TrianglesCommand& original)
+            : command(original),
+              vertices(original.getVertices(), original.getVertices() + std::max(original.getVertexCount(), 0)),
+              indices(original.getIndices(), original.getIndices() + std::max(original.getIndexCount(), 0))
+        {
+            command.relocate(vertices.data(), indices.data());
+        }
+        TrianglesCommand command;
+        std::vector<V3F_C4B_T2F> vertices;
+        std::vector<unsigned short> indices;
+    };
+
+    KeptDrawing() = default;
+    KeptDrawing(const KeptDrawing&) = delete;
+    KeptDrawing& operator=(const KeptDrawing&) = delete;
+    ~KeptDrawing()
+    {
+        // The places still held (none once drawn) give back their marks before the copies go.
+        for (auto& entry : queues)
+            entry.second.clear();
+        copies.clear();
+        for (Ref* object : holds)
+            object->release();
+    }
+
+    void hold(Ref* object)
+    {
+        if (!object)
+            return;
+        object->retain();
+        holds.push_back(object);
+    }
+
+    std::vector<std::pair<int, RenderQueue>> queues;
+    std::vector<std::unique_ptr<Triangles>> copies;
+    std::vector<Ref*> holds;
+};
+
+void Renderer::holdForDrawing(Ref* object)
+{
+    if (!object || ApplicationNotices::isActive() || !Turn::isOpen())
+        return;
+    object->retain();
+    m_heldForDrawing.push_back(object);
+    drawAtTurnEnd();
+}
+
+std::unique_ptr<Renderer::KeptDrawing> Renderer::takeQueued()
+{
+    auto taken = std::make_unique<KeptDrawing>();
+    for (size_t id = 0; id < m_renderGroups.size(); ++id) {
+        RenderQueue& queue = m_renderGroups[id];
+        if (queue.size() == 0)
+            continue;
+        taken->queues.emplace_back(static_cast<int>(id), std::move(queue));
+        queue = RenderQueue();
+    }
+    return taken;
+}
+
+void Renderer::keepQueued()
+{
+    std::unique_ptr<KeptDrawing> kept = takeQueued();
+    for (auto& entry : kept->queues) {
+        for (auto& commands : entry.second.m_commands) {
+            for (RenderCommand*& place : commands) {
+                if (!place)
+                    continue;
+                switch (place->getType()) {
+                case RenderCommand::Type::TRIANGLES_COMMAND: {
+                    auto* original = static_cast<TrianglesCommand*>(place);
+                    kept->copies.push_back(std::make_unique<KeptDrawing::Triangles>(*original));
+                    TrianglesCommand& copy = kept->copies.back()->command;
+                    kept->hold(copy.getGLProgramState());
+                    if (--original->m_timesQueued == 0)
+                        original->m_queuedIn = nullptr;
+                    copy.m_queuedIn = this;
+                    copy.m_timesQueued = 1;
+                    place = &copy;
+                    break;
+                }
+                case RenderCommand::Type::PRIMITIVE_COMMAND: {
+                    auto* primitive = static_cast<PrimitiveCommand*>(place);
+                    kept->hold(primitive->getGLProgramState());
+                    kept->hold(primitive->getPrimitive());
+                    break;
+                }
+                case RenderCommand::Type::BATCH_COMMAND: {
+                    auto* batch = static_cast<BatchCommand*>(place);
+                    kept->hold(batch->getShader());
+                    kept->hold(batch->getTextureAtlas());
+                    break;
+                }
+                default:
+                    // Custom and group commands belong to the objects the turn held.
+                    break;
+                }
+            }
+        }
+    }
+    kept->holds.insert(kept->holds.end(), m_heldForDrawing.begin(), m_heldForDrawing.end());
+    m_heldForDrawing.clear();
+    m_kept.push_back(std::move(kept));
+    m_keptWhileInactive.line("Renderer: drawing queued while the application is inactive waits until it is active "
+                             "again");
+}
+
+void Renderer::drawKept()
+{
+    // Turn by turn, each in a render of its own; what is still waiting stays where withdraw finds it.
+    while (!m_kept.empty()) {
+        std::unique_ptr<KeptDrawing> drawing = std::move(m_kept.front());
+        m_kept.erase(m_kept.begin());
+        for (auto& entry : drawing->queues)
+            std::swap(m_renderGroups[static_cast<size_t>(entry.first)], entry.second);
+        render();
+    }
+    m_keptWhileInactive.flush();
+}
+
+void Renderer::dropKeptDrawing(const char* why)
+{
+    if (m_kept.empty())
+        return;
+    std::vector<std::unique_ptr<KeptDrawing>> kept;
+    kept.swap(m_kept);
+    gx::log("Renderer: drawing kept while the application was inactive is dropped: %s", why);
+    for (std::unique_ptr<KeptDrawing>& drawing : kept) {
+        for (auto& entry : drawing->queues) {
+            for (auto& commands : entry.second.m_commands) {
+                for (RenderCommand* place : commands) {
+                    if (place && place->getType() == RenderCommand::Type::CUSTOM_COMMAND) {
+                        // A copy: telling may reset the function.
+                        if (std::function<void()> dropped = static_cast<CustomCommand*>(place)->dropped)
+                            dropped();
+                    }
+                }
+            }
+        }
+        drawing.reset();
+    }
+}
+
+void Renderer::releaseHeldForDrawing()
+{
+    std::vector<Ref*> held;
+    held.swap(m_heldForDrawing);
+    for (Ref* object : held)
+        object->release();
+}
+
 // ---- Renderer: queues and frame
 
 Renderer::Renderer()
@@ -199,10 +366,20 @@ Renderer::Renderer()
     m_groupCommandManager = new GroupCommandManager(this);
     m_beforeRenderEvent = new EventCustom("renderer_before_render");
     m_beforeRenderEvent->setUserData(this);
+    m_activeObserver = ApplicationNotices::addObserver(ApplicationNotices::Notice::DID_BECOME_ACTIVE, [this] {
+        if (m_kept.empty())
+            return;
+        // Drawn when the entry this notice came in ends, or at once when it came outside any.
+        const Turn turn;
+        drawAtTurnEnd();
+    });
 }
 
 Renderer::~Renderer()
 {
+    ApplicationNotices::removeObserver(m_activeObserver);
+    dropKeptDrawing("the renderer ends");
+    releaseHeldForDrawing();
     // Commands that outlive the renderer must not try to leave it later.
     for (RenderQueue& queue : m_renderGroups)
         queue.clear();
@@ -261,6 +438,11 @@ void Renderer::addCommand(RenderCommand* command)
     // What the commands read (their nodes, textures, program states, vertices) lives until the turn they were
     // queued in ends: whatever the frame's flush did not draw (commands queued after it, or outside any frame) is
     // drawn before that turn ends.
+    drawAtTurnEnd();
+}
+
+void Renderer::drawAtTurnEnd()
+{
     if (!m_drawAtTurnEnd && Turn::isOpen()) {
         m_drawAtTurnEnd = true;
         Turn::beforeEnd(this, &m_drawAtTurnEnd, [this] { drawQueuedAtTurnEnd(); });
@@ -271,17 +453,24 @@ void Renderer::drawQueuedAtTurnEnd()
 {
     m_drawAtTurnEnd = false;
     const RenderQueue& main = m_renderGroups[0];
-    if (!main.isDirty() || main.size() == 0)
-        return;
-    // No GL call while the application is inactive (the system forbids them in the background), and what the
-    // commands read goes when this turn ends: they are dropped.
+    const bool queued = main.isDirty() && main.size() != 0;
+    // No GL call while the application is inactive (the system forbids them in the background): what the turn
+    // queued waits, with what it reads, until the application is active again.
     if (!ApplicationNotices::isActive()) {
-        m_droppedWhileInactive.line("Renderer: drawing queued while the application is inactive is dropped");
-        clean();
+        if (queued)
+            keepQueued();
+        releaseHeldForDrawing();
         return;
     }
-    m_droppedWhileInactive.flush();
-    render();
+    if (!m_kept.empty()) {
+        // What this turn queued itself was asked after what was kept: it is drawn after it.
+        if (queued)
+            m_kept.push_back(takeQueued());
+        drawKept();
+    } else if (queued) {
+        render();
+    }
+    releaseHeldForDrawing();
 }
 
 void Renderer::withdraw(RenderCommand* command)
@@ -289,6 +478,14 @@ void Renderer::withdraw(RenderCommand* command)
     // While render runs, the queues and the batch are walked by index: their places stay, empty.
     for (RenderQueue& queue : m_renderGroups)
         queue.remove(command, m_isRendering);
+    bool keptLost = false;
+    for (const std::unique_ptr<KeptDrawing>& drawing : m_kept) {
+        for (auto& entry : drawing->queues)
+            keptLost = entry.second.remove(command, false) || keptLost;
+    }
+    if (keptLost)
+        m_keptLost.line("Renderer: drawing kept while the application is inactive loses what an object queued: the "
+                        "object went before it was drawn");
     if (m_isRendering) {
         for (TrianglesCommand*& queued : m_queuedTriangleCommands) {
             if (queued && static_cast<RenderCommand*>(queued) == command)
@@ -310,6 +507,12 @@ void Renderer::withdraw(RenderCommand* command)
                 queue.emptyPlaces();
             else
                 queue.clear();
+            for (const std::unique_ptr<KeptDrawing>& drawing : m_kept) {
+                for (auto& entry : drawing->queues) {
+                    if (entry.first == queueId)
+                        entry.second.clear();
+                }
+            }
         }
     }
 }

@@ -49,8 +49,8 @@ public:
     /** Empties every group and clears the dirty mark. */
     void clear();
     /** Takes every place of the command out; while keepPlaces (the queue may be walked meanwhile) the places
-     *  stay, empty, until the next clear. */
-    void remove(const RenderCommand* command, bool keepPlaces);
+     *  stay, empty, until the next clear. Whether it held the command. */
+    bool remove(const RenderCommand* command, bool keepPlaces);
     /** Drops every command but keeps the places, empty, until the next clear: for a queue that may be walked
      *  meanwhile. */
     void emptyPlaces();
@@ -63,6 +63,9 @@ public:
     void restoreRenderState();
 
 private:
+    // Drawing kept while the application is inactive puts copies in its commands' places.
+    friend class Renderer;
+
     std::vector<RenderCommand*> m_commands[QUEUE_COUNT];
     bool m_isCullEnabled = false;
     bool m_isDepthEnabled = false;
@@ -116,6 +119,14 @@ public:
     bool refuseNestedRender() const;
     /** Drops every queued command without drawing, and lets go of what was kept for them. */
     void clean();
+    /** While the application is inactive and a turn is open, holds what the turn's drawing reads besides its
+     *  commands (the render texture a pass draws into, the node a script visits or draws) until that drawing is done
+     *  or dropped. Drawing left at the end of a turn while the application is inactive is kept, with copies of its
+     *  triangles, and done at the first turn's end once it is active again. Does nothing otherwise. */
+    void holdForDrawing(Ref* object);
+    /** Drops the drawing kept while the application was inactive, with a log line saying why; a custom command
+     *  that asked to be told (a save) is told. The director's reset and the renderer's end do it. */
+    void dropKeptDrawing(const char* why);
     /** Takes the command out of every queue and out of the draw being prepared; a command destroyed while it waits
      *  calls it. A group command's queue is emptied with it. */
     void withdraw(RenderCommand* command);
@@ -186,9 +197,17 @@ private:
     bool endBatchUpload(const BatchTarget& target);
     void discardBatchedTriangles();
     void drawBatchedTriangles();
-    // Draws, as the turn that queued them ends, commands queued after the frame's flush or outside any frame; drops
-    // them while the application is inactive.
+    // Draws, as the turn that queued them ends, what was kept while the application was inactive and then the
+    // commands queued after the frame's flush or outside any frame; keeps them while the application is inactive.
     void drawQueuedAtTurnEnd();
+    void drawAtTurnEnd();
+    // Moves what the queues hold into drawing kept until the application is active again.
+    void keepQueued();
+    void drawKept();
+    void releaseHeldForDrawing();
+    struct KeptDrawing;
+    // What the queues hold, by queue id, leaving them empty.
+    std::unique_ptr<KeptDrawing> takeQueued();
     void flush() { drawBatchedTriangles(); }
 
     Renderer(const Renderer&) = delete;
@@ -235,8 +254,13 @@ private:
     bool m_toldTooDeep = false;
     // Asked to draw what is still queued when the current outermost turn ends.
     bool m_drawAtTurnEnd = false;
-    // Turn ends whose drawing was dropped while the application was inactive, told once a run.
-    RepeatedLog m_droppedWhileInactive;
+    // Drawing left at a turn's end while the application is inactive, in the order of those turns.
+    std::vector<std::unique_ptr<KeptDrawing>> m_kept;
+    // What this turn's drawing reads, held while the application is inactive.
+    std::vector<Ref*> m_heldForDrawing;
+    int m_activeObserver = 0;
+    RepeatedLog m_keptWhileInactive;
+    RepeatedLog m_keptLost;
     // "renderer_before_render", carrying this renderer; made once, dispatched by every render.
     EventCustom* m_beforeRenderEvent = nullptr;
 };

@@ -1747,7 +1747,11 @@ void Node::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t /*fl
 
 void Node::draw()
 {
-    draw(m_director->getRenderer(), m_modelViewTransform, kFlagsTransformDirty);
+    Renderer* renderer = m_director->getRenderer();
+    // A script's drawing kept while the application is inactive keeps what drew it.
+    if (renderer)
+        renderer->holdForDrawing(this);
+    draw(renderer, m_modelViewTransform, kFlagsTransformDirty);
 }
 
 void Node::drawOrRecord(DrawOrderMerger* batching, Renderer* renderer, uint32_t flags)
@@ -1779,9 +1783,13 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
 
 void Node::visit()
 {
+    Renderer* renderer = m_director->getRenderer();
+    // A script's drawing kept while the application is inactive keeps the tree it visited.
+    if (renderer)
+        renderer->holdForDrawing(this);
     // A copy: the visit pushes on the very stack this matrix lives in.
     const Mat4 parentTransform = m_director->getMatrix(Director::MATRIX_STACK_TYPE::kModelView);
-    visit(m_director->getRenderer(), parentTransform, kFlagsTransformDirty);
+    visit(renderer, parentTransform, kFlagsTransformDirty);
 }
 
 // ---- Colour and opacity

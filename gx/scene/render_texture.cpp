@@ -432,6 +432,7 @@ bool RenderTexture::open()
 
     if (!renderer)
         return true;
+    renderer->holdForDrawing(this);
     m_groupCommand.init(m_globalZOrder);
     renderer->addCommand(&m_groupCommand);
     renderer->pushGroup(m_groupCommand.getRenderQueueID());
@@ -702,6 +703,16 @@ bool RenderTexture::saveToFile(const std::string& fileName, Image::Format /*form
         onSaveToFile(entry.fullPath, isRGBA, callback);
         entry.done = true;
     };
+    // Kept while the application is inactive and then dropped: told as a write that failed.
+    entry.command.dropped = [this, &entry, callback] {
+        gx::log("RenderTexture::saveToFile: \"%s\" is not written; its drawing was dropped before the application "
+                "was active again",
+                entry.fullPath.c_str());
+        entry.done = true;
+        if (callback)
+            callback(this, entry.fullPath);
+    };
+    renderer->holdForDrawing(this);
     renderer->addCommand(&entry.command);
     // A director skipping idle frames would otherwise drop the save with the frame.
     markFrameDirty();

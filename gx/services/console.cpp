@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <set>
 
 namespace gx {
 
@@ -41,6 +42,16 @@ constexpr int kListenBacklog = 50;
 constexpr int kWaitMilliseconds = 1000;
 // A client that stops reading holds the listener thread at most this long per send.
 constexpr int kSendTimeoutSeconds = 5;
+
+// Whether this process has not opened the log at this path before: only a run's first open empties the previous
+// run's log, and a console made again later in the run adds to it, so no line the run wrote is lost.
+bool firstOpenInThisRun(const std::string& path)
+{
+    static std::mutex* mutex = new std::mutex();
+    static std::set<std::string>* opened = new std::set<std::string>();
+    std::lock_guard<std::mutex> lock(*mutex);
+    return opened->insert(path).second;
+}
 
 #if defined(MSG_NOSIGNAL)
 constexpr int kSendFlags = MSG_NOSIGNAL;
@@ -357,8 +368,7 @@ Console::Console()
 {
     FileUtils* files = FileUtils::getInstance();
     const std::string path = files->getWritablePath() + "debug.log";
-    // "wb" empties the previous run's log.
-    m_logFile = std::fopen(files->getSuitableFOpen(path).c_str(), "wb");
+    m_logFile = std::fopen(files->getSuitableFOpen(path).c_str(), firstOpenInThisRun(path) ? "wb" : "ab");
     if (m_logFile)
         detail::setLogFile(m_logFile);
 }

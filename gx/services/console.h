@@ -103,7 +103,8 @@ public:
     /** Default cap on an upload's decoded size (16 MiB). */
     static constexpr size_t kDefaultMaxUploadSize = 16u * 1024u * 1024u;
 
-    /** Opens "debug.log" in the writable directory, emptying it. */
+    /** Opens "debug.log" in the writable directory: the process's first open of it empties it, a later one adds
+     *  to it. */
     Console();
     /** Stops listening, deletes the commands and closes "debug.log". */
     ~Console() override;

@@ -534,9 +534,10 @@ constexpr const char kOwnScene[] = "local d = gx.Director:getInstance()\n"
                                    "if d:getRunningScene() then d:replaceScene(scene) else d:runWithScene(scene) end\n";
 
 // Runs the game script as a game's src/main.lua on the client, with the arguments; the named files of the sample's
-// res/ folder are copied into the game's.
+// res/ folder are copied into the game's. debugLog, when given, receives the run's debug.log.
 ClientProcess runGame(const std::string& script, const std::vector<std::string>& arguments,
-                      const std::vector<StopRequest>& stops = {}, const std::vector<std::string>& sampleFiles = {})
+                      const std::vector<StopRequest>& stops = {}, const std::vector<std::string>& sampleFiles = {},
+                      std::string* debugLog = nullptr)
 {
     TempDir game;
     game.makeDirectory("res");
@@ -547,7 +548,10 @@ ClientProcess runGame(const std::string& script, const std::vector<std::string>&
     TempDir writable;
     std::vector<std::string> settings = writableSettings(writable);
     settings.push_back("GX_RESOURCE_ROOT=" + game.path());
-    return runClientProcess(arguments, settings, stops);
+    const ClientProcess run = runClientProcess(arguments, settings, stops);
+    if (debugLog)
+        *debugLog = TempDir::read(writable.at("files/debug.log")).value_or("");
+    return run;
 }
 
 const std::vector<std::string> kScriptRun = {"--frames", "150", "--fixed-clock", "--no-input", "--size", "480x320"};
@@ -1776,17 +1780,18 @@ TEST_F(Regression, Issue179_AWebSocketsCloseHandlerRunsOnceHoweverItClosed)
     test::LoopbackWebSocketServer plain;
     test::LoopbackWebSocketServer dropping;
     ASSERT_TRUE(closing.isRunning() && plain.isRunning() && dropping.isRunning());
-    // Ends the first and third connections once they are open: with a close frame, and by dropping it.
+    // Ends the first and third connections once the client has said they are open (the server's side opens before
+    // the client has read the answer): with a close frame, and by dropping it.
     std::atomic<bool> over{false};
     std::thread ender([&] {
         bool closed = false;
         bool dropped = false;
         while (!over.load() && !(closed && dropped)) {
-            if (!closed && closing.openConnections() > 0) {
+            if (!closed && !closing.messages().empty()) {
                 closing.sendClose(1000);
                 closed = true;
             }
-            if (!dropped && dropping.openConnections() > 0) {
+            if (!dropped && !dropping.messages().empty()) {
                 dropping.dropConnections();
                 dropped = true;
             }
@@ -1796,8 +1801,8 @@ TEST_F(Regression, Issue179_AWebSocketsCloseHandlerRunsOnceHoweverItClosed)
     const std::string script =
         std::string(kOwnScene) +
         "local P = function(s) io.stderr:write('PROBE ' .. s .. '\\n') end\n"
-        "local ends = {{'close frame', '" + closing.url() + "'}, {'ws:close()', '" + plain.url() +
-        "', true}, {'dropped', '" + dropping.url() + "'}, {'refused', 'ws://127.0.0.1:" +
+        "local ends = {{'close frame', '" + closing.url() + "', 'say'}, {'ws:close()', '" + plain.url() +
+        "', 'close'}, {'dropped', '" + dropping.url() + "', 'say'}, {'refused', 'ws://127.0.0.1:" +
         std::to_string(test::unusedPort()) +
         "/'}}\n"
         "local k, endAt, sockets = 0, nil, {}\n"
@@ -1806,7 +1811,8 @@ TEST_F(Regression, Issue179_AWebSocketsCloseHandlerRunsOnceHoweverItClosed)
         "  if not e then endAt = k + 5 return end\n"
         "  local ws = gx.WebSocket:create(e[2])\n"
         "  sockets[i] = ws\n"
-        "  ws:registerScriptHandler(function() P(e[1] .. ' open') if e[3] then ws:close() end end, 0)\n"
+        "  ws:registerScriptHandler(function() P(e[1] .. ' open')\n"
+        "    if e[3] == 'close' then ws:close() elseif e[3] == 'say' then ws:sendString('open') end end, 0)\n"
         "  ws:registerScriptHandler(function() P(e[1] .. ' error') end, 3)\n"
         "  ws:registerScriptHandler(function() P(e[1] .. ' closed') open(i + 1) end, 2)\n"
         "end\n"
@@ -2079,6 +2085,115 @@ end)
             << c.what << "\n" << run.output;
         EXPECT_NE(run.output.find("PROBE " + std::string(c.probe)), std::string::npos) << c.what << "\n" << run.output;
     }
+}
+
+// ---- Issue 186
+
+// The last line the client printed itself: the game's probes (on standard error) left out.
+std::string lastClientLineOf(const ClientProcess& run)
+{
+    std::string last;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("PROBE ", 0) != 0)
+            last = line;
+    }
+    return last;
+}
+
+// A run that made a web socket ended with an empty debug.log: the sockets the closing Lua state let go reached for
+// the director, which was already gone, and a director made again emptied the log; the socket's own line came after
+// the summary. Each run logs a line from its start (a console port out of range) and one from its end (a scene
+// change its exit handler asks while the director resets), and ends once its network events are in (the first as
+// the issue's script: its frames run out).
+TEST_F(Regression, Issue186_DebugLogKeepsEveryLineOfARunThatMadeWebSockets)
+{
+    using namespace std::chrono_literals;
+    LoopbackHttpServer http;
+    http.setFile("/reply", "hello");
+    http.setFile("/file", "downloaded");
+    LoopbackWebSocketServer plain;
+    LoopbackWebSocketServer closing;
+    LoopbackWebSocketServer holding;
+    holding.setHoldHandshakes(true);
+    ASSERT_TRUE(http.isRunning() && plain.isRunning() && closing.isRunning() && holding.isRunning());
+    // Sends a close frame once the client has said it is open.
+    std::atomic<bool> over{false};
+    std::thread ender([&] {
+        while (!over.load() && closing.messages().empty())
+            std::this_thread::sleep_for(5ms);
+        if (!over.load())
+            closing.sendClose(1000);
+    });
+    const std::string refused = "ws://127.0.0.1:" + std::to_string(unusedPort()) + "/";
+    const std::string logged = std::string(kOwnScene) + R"lua(
+local function P(s) io.stderr:write('PROBE ' .. s .. '\n') end
+d:getConsole():listenOnTCP(70000)
+scene:registerScriptHandler(function(ev) if ev == 'exit' then d:replaceScene(gx.Scene:create()) end end)
+local done = false
+local k = 0
+d:getScheduler():scheduleScriptFunc(function() k = k + 1 if done then P('end') d:popScene() done = false end end, 0, false)
+local function socket(url, onOpen, onClosed)
+  local ws = gx.WebSocket:create(url)
+  ws:registerScriptHandler(function() P('open') if onOpen then onOpen(ws) end end, 0)
+  ws:registerScriptHandler(function() P('error') end, 3)
+  ws:registerScriptHandler(function() P('closed') if onClosed then onClosed() end end, 2)
+  return ws
+end
+)lua";
+    const struct
+    {
+        const char* what;
+        std::string script;
+        std::vector<std::string> arguments;
+        const char* line;
+    } cases[] = {
+        {"the issue's socket, refused and closed on the 8th frame",
+         "local ws = gx.WebSocket:create('" + refused + "')\n"
+         "d:getScheduler():scheduleScriptFunc(function() if k == 8 then ws:close() end end, 0, false)\n",
+         {"--frames", "100"}, nullptr},
+        {"refused and never closed", "socket('" + refused + "', nil, function() done = true end)\n", {}, refused.c_str()},
+        {"closed by the script", "socket('" + plain.url() + "', function(ws) ws:close() end, function() done = true end)\n",
+         {}, nullptr},
+        {"closed by the server",
+         "socket('" + closing.url() + "', function(ws) ws:sendString('open') end, function() done = true end)\n", {},
+         nullptr},
+        {"still opening at the end", "socket('" + holding.url() + "')\ndone = true\n", {}, nullptr},
+        {"open at the end, beside a request and a download",
+         "local left = 3\n"
+         "local function arrived(what) P(what) left = left - 1 if left == 0 then d:popScene() end end\n"
+         "keep = socket('" + plain.url() + "', function() arrived('socket') end)\n"
+         "local xhr = gx.XMLHttpRequest:new()\n"
+         "xhr:registerScriptHandler(function() if xhr.readyState == 4 then arrived('reply ' .. xhr.responseText) end end)\n"
+         "xhr:open('GET', '" + http.url("/reply") + "')\n"
+         "xhr:send()\n"
+         "local dl = gx.Downloader.new()\n"
+         "dl:setOnFileTaskSuccess(function() arrived('download') end)\n"
+         "dl:setOnTaskError(function(_, _, _, text) P('download failed ' .. text) end)\n"
+         "dl:createDownloadFileTask('" + http.url("/file") + "', gx.FileUtils:getInstance():getWritablePath() .. 'file')\n",
+         {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"--fixed-clock", "--no-input", "--size", "480x320"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        if (c.arguments.empty())
+            arguments.push_back("--forever");
+        std::string debugLog;
+        const ClientProcess run = runGame(logged + c.script, arguments, {}, {}, &debugLog);
+        EXPECT_EQ(run.status, 0) << c.what << "\n" << run.output;
+        EXPECT_EQ(lastClientLineOf(run), summaryOf(run)) << c.what << "\n" << run.output;
+        EXPECT_NE(summaryOf(run).find(", Lua errors: 0"), std::string::npos) << c.what << "\n" << run.output;
+        EXPECT_EQ(run.output.find("WebSocket: "), std::string::npos) << c.what << "\n" << run.output;
+        for (const char* text : {"Console: port 70000 is outside 0 to 65535\n",
+                                 "Director: a scene change asked while the director resets is dropped\n"})
+            EXPECT_NE(debugLog.find(text), std::string::npos) << c.what << ": " << text << "\n" << debugLog;
+        if (c.line) {
+            EXPECT_NE(debugLog.find(std::string("WebSocket: cannot connect to ") + c.line), std::string::npos)
+                << c.what << "\n" << debugLog;
+        }
+    }
+    over.store(true);
+    ender.join();
 }
 
 } // namespace

@@ -2244,8 +2244,8 @@ TEST(Regression, Issue178_ADrawHandlerWhoseDrawingRunsItAgainLetsTheRenderEnd)
 }
 
 // An answer the main queue delivered while the application was inactive (an SDK's, a music end) that drew into a
-// render texture was drawn when its turn ended: GL calls in the background. It is dropped with a log line, nothing
-// it queued is read after its turn, and drawing goes on once the application is active again.
+// render texture was drawn when its turn ended: GL calls in the background. No GL call is made while inactive; the
+// drawing waits, with a log line, and is done once the application is active again, as is what comes after.
 TEST(Regression, Issue178_DrawingQueuedWhileTheApplicationIsInactiveMakesNoGLCall)
 {
     test::SpriteScreen files;
@@ -2276,14 +2276,92 @@ TEST(Regression, Issue178_DrawingQueuedWhileTheApplicationIsInactiveMakesNoGLCal
     }
     ApplicationNotices::post(ApplicationNotices::Notice::DID_BECOME_ACTIVE);
     EXPECT_EQ(0u, callsWhileInactive);
-    EXPECT_NE(std::string::npos,
-              log.text().find("Renderer: drawing queued while the application is inactive is dropped"))
+    EXPECT_NE(std::string::npos, log.text().find("Renderer: drawing queued while the application is inactive waits "
+                                                 "until it is active again"))
         << log.text();
-    EXPECT_TRUE(test::near({255, 0, 0, 255}, firstPixel(target))) << "nothing drawn";
+    EXPECT_TRUE(test::near({0, 255, 0, 255}, firstPixel(target))) << "drawn once active";
+    {
+        const Turn turn;
+        target->clear(1, 0, 0, 1);
+    }
     MainDispatchQueue::async(drawGreen);
     StandInControl::drainMainQueue();
     EXPECT_TRUE(test::near({0, 255, 0, 255}, firstPixel(target))) << "drawn once active";
     target->release();
+}
+
+// A store's answer that came while a system sheet covered the game (the application inactive) drew a receipt into a
+// render texture and saved it: the drawing was dropped at its turn's end and the save's callback never ran. Both wait,
+// holding what they read (the sprite the answer let go, copies of its slices, which it changes and frees later), and
+// are done at the first turn's end once the application is active again; no GL call is made meanwhile. A reset before
+// then drops them: the save's callback is told once and the log says why.
+TEST(Regression, Issue186_DrawingAndASaveAskedWhileTheApplicationIsInactiveAreDoneOnceItIsActive)
+{
+    for (const bool resetFirst : {false, true}) {
+        SCOPED_TRACE(resetFirst ? "reset while inactive" : "active again");
+        SavingScreen saving;
+        GX_REQUIRE_GL(saving.files.isValid());
+        saving.files.screen.run(Scene::create());
+        RenderTexture* target = RenderTexture::create(8, 8);
+        ASSERT_NE(nullptr, target);
+        target->retain();
+        {
+            const Turn turn;
+            target->clear(1, 0, 0, 1);
+        }
+        Texture2D* white = Sprite::create()->getTexture();
+        Sprite* stamp = nullptr;
+        std::vector<std::string> saved;
+        const auto answer = [&] {
+            stamp = Sprite::createWithTexture(white, Rect(0, 0, 2, 2));
+            stamp->setCenterRectNormalized(Rect(0.25f, 0.25f, 0.5f, 0.5f));
+            stamp->setAnchorPoint(Vec2::ZERO);
+            stamp->setScale(4.0f);
+            stamp->setColor(Color3B::BLUE);
+            target->begin();
+            stamp->visit();
+            target->end();
+            target->saveToFile("receipt.png", true,
+                               [&saved](RenderTexture*, const std::string& path) { saved.push_back(path); });
+        };
+        const std::string receipt = saving.writable.at("receipt.png");
+        ApplicationNotices::post(ApplicationNotices::Notice::WILL_RESIGN_ACTIVE);
+        test::LogCapture log;
+        {
+            test::GLCallRecorder gl;
+            MainDispatchQueue::async(answer);
+            StandInControl::drainMainQueue();
+            MainDispatchQueue::async([&stamp] { stamp->setCenterRectNormalized(Rect(0, 0, 1, 1)); });
+            StandInControl::drainMainQueue();
+            PoolManager::getInstance()->getCurrentPool()->clear();
+            EXPECT_EQ(0u, gl.calls().size());
+        }
+        EXPECT_TRUE(saved.empty());
+        EXPECT_FALSE(FileUtils::getInstance()->isFileExist(receipt));
+        if (resetFirst) {
+            Director* director = saving.files.screen.director();
+            director->restart();
+            director->mainLoop(1.0f / 60.0f);
+        }
+        ApplicationNotices::post(ApplicationNotices::Notice::DID_BECOME_ACTIVE);
+
+        EXPECT_EQ(std::vector<std::string>{receipt}, saved);
+        EXPECT_EQ(!resetFirst, FileUtils::getInstance()->isFileExist(receipt));
+        EXPECT_EQ(resetFirst, log.text().find("\"" + receipt + "\" is not written; its drawing was dropped before "
+                                              "the application was active again") != std::string::npos)
+            << log.text();
+        const test::Pixel expected = resetFirst ? test::Pixel{255, 0, 0, 255} : test::Pixel{0, 0, 255, 255};
+        EXPECT_TRUE(test::near(expected, firstPixel(target)));
+        if (!resetFirst) {
+            Image* image = new Image();
+            EXPECT_TRUE(image->initWithImageFile(receipt));
+            if (const unsigned char* data = image->getData()) {
+                EXPECT_TRUE(test::near(expected, {data[0], data[1], data[2], 255}));
+            }
+            image->release();
+        }
+        target->release();
+    }
 }
 
 } // namespace gx

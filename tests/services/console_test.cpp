@@ -560,9 +560,11 @@ TEST(ConsoleUtility, SendsWholeBuffersButNeverAPromptBuffer)
 
 TEST(ConsoleLogFile, OpensAnEmptyDebugLogAndClosesItWithTheConsole)
 {
-    ASSERT_FALSE(writableDirectory().empty());
-    const test::ScopedWritablePath writablePath(writableDirectory());
-    const std::string path = writableDirectory() + "debug.log";
+    // A folder no console of this process has logged to yet.
+    const WritableDirectory directory;
+    ASSERT_FALSE(directory.path.empty());
+    const test::ScopedWritablePath writablePath(directory.path);
+    const std::string path = directory.path + "debug.log";
     std::ofstream(path) << "lines of an earlier run\n";
 
     auto* console = new Console();
@@ -579,6 +581,12 @@ TEST(ConsoleLogFile, OpensAnEmptyDebugLogAndClosesItWithTheConsole)
     EXPECT_EQ(nullptr, detail::logFile());
     gx::log("after the console");
     EXPECT_EQ("first 1\n" + longest + "\n", readFile(path));
+
+    // A console made again in the same run (a director made anew) keeps what the run logged.
+    console = new Console();
+    gx::log("again");
+    console->release();
+    EXPECT_EQ("first 1\n" + longest + "\nagain\n", readFile(path));
 }
 
 } // namespace

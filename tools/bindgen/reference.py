@@ -286,7 +286,9 @@ def index(modules, required):
             'turn let go (the scene a handler just replaced, a level it just cleared), within the count asked; what '
             'is loaded or asked for after the purge (the next level\'s preload) stays. Drawing queued outside a '
             'frame (a touch handler\'s render texture `begin`, `endToLua` or `saveToFile`) is done before that turn '
-            'ends, and dropped while the application is inactive.', '']
+            'ends; while the application is inactive (a system sheet over the game) it waits, keeping what it draws '
+            '(a node the script let go stays until then), and is done once the application is active again, in the '
+            'order asked. A director restart before then drops it, with a log line.', '']
     return '\n'.join(out)
 
 
