@@ -19,7 +19,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -105,44 +104,8 @@ size_t scanUnused(const Map& map)
     return unused.size();
 }
 
-// One frame's turn: an object let go, the purges, then the lookups when asked for.
-template <typename Purge, typename LookUp>
-void frame(Purge purge, LookUp lookUp, bool lookUps)
-{
-    const gx::Turn turn;
-    (new gx::SpriteFrame())->release();
-    purge();
-    if (lookUps)
-        lookUp();
-}
-
-void purgeEveryFrame(benchmark::State& state, bool lookUps)
-{
-    const gx::test::HeadlessGL gl(16, 16);
-    if (!gl.isValid()) {
-        state.SkipWithError("no headless GL context");
-        return;
-    }
-    Cached cached(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        frame(
-            [&] {
-                cached.frames->removeUnusedSpriteFrames();
-                cached.textures->removeUnusedTextures();
-            },
-            [&] {
-                for (const Cached::Names& names : cached.lookUps) {
-                    benchmark::DoNotOptimize(cached.frames->getSpriteFrameByName(names.frame));
-                    benchmark::DoNotOptimize(cached.textures->getTextureForKey(names.texture));
-                }
-            },
-            lookUps);
-    }
-    if (cached.frames->getSpriteFrameCount() != static_cast<size_t>(state.range(0)))
-        state.SkipWithError("a purge freed a frame in use");
-}
-
-void baselineEveryFrame(benchmark::State& state, bool lookUps)
+// Frames of the purges, or of the baseline's scans, each with or without the lookups after them.
+void everyFrame(benchmark::State& state, bool baseline, bool lookUps)
 {
     const gx::test::HeadlessGL gl(16, 16);
     if (!gl.isValid()) {
@@ -153,47 +116,56 @@ void baselineEveryFrame(benchmark::State& state, bool lookUps)
     static const char kFrames = 0;
     static const char kTextures = 0;
     for (auto _ : state) {
-        frame(
-            [&] {
+        const gx::Turn turn;
+        (new gx::SpriteFrame())->release();
+        if (baseline) {
+            benchmark::DoNotOptimize(scanUnused(cached.frameMap));
+            gx::Turn::repeatAfterDrain(&cached.frameMap, &kFrames, [&] {
                 benchmark::DoNotOptimize(scanUnused(cached.frameMap));
-                gx::Turn::repeatAfterDrain(&cached.frameMap, &kFrames, [&] {
-                    benchmark::DoNotOptimize(scanUnused(cached.frameMap));
-                    return true;
-                });
+                return true;
+            });
+            benchmark::DoNotOptimize(scanUnused(cached.textureMap));
+            gx::Turn::repeatAfterDrain(&cached.textureMap, &kTextures, [&] {
                 benchmark::DoNotOptimize(scanUnused(cached.textureMap));
-                gx::Turn::repeatAfterDrain(&cached.textureMap, &kTextures, [&] {
-                    benchmark::DoNotOptimize(scanUnused(cached.textureMap));
-                    return true;
-                });
-            },
-            [&] {
-                for (const Cached::Names& names : cached.lookUps) {
-                    benchmark::DoNotOptimize(cached.frameMap.at(names.frame));
-                    benchmark::DoNotOptimize(cached.textureMap.find(names.texture)->second);
-                }
-            },
-            lookUps);
+                return true;
+            });
+        } else {
+            cached.frames->removeUnusedSpriteFrames();
+            cached.textures->removeUnusedTextures();
+        }
+        for (size_t i = 0; lookUps && i < cached.lookUps.size(); ++i) {
+            const Cached::Names& names = cached.lookUps[i];
+            if (baseline) {
+                benchmark::DoNotOptimize(cached.frameMap.at(names.frame));
+                benchmark::DoNotOptimize(cached.textureMap.find(names.texture)->second);
+            } else {
+                benchmark::DoNotOptimize(cached.frames->getSpriteFrameByName(names.frame));
+                benchmark::DoNotOptimize(cached.textures->getTextureForKey(names.texture));
+            }
+        }
     }
+    if (cached.frames->getSpriteFrameCount() != static_cast<size_t>(state.range(0)))
+        state.SkipWithError("a purge freed a frame in use");
 }
 
 void BM_PurgeEveryFrame(benchmark::State& state)
 {
-    purgeEveryFrame(state, false);
+    everyFrame(state, false, false);
 }
 
 void BM_Baseline_ScanEveryFrame(benchmark::State& state)
 {
-    baselineEveryFrame(state, false);
+    everyFrame(state, true, false);
 }
 
 void BM_PurgeThenLookUpEveryFrame(benchmark::State& state)
 {
-    purgeEveryFrame(state, true);
+    everyFrame(state, false, true);
 }
 
 void BM_Baseline_ScanThenFindEveryFrame(benchmark::State& state)
 {
-    baselineEveryFrame(state, true);
+    everyFrame(state, true, true);
 }
 
 } // namespace
