@@ -3,6 +3,7 @@
 // holds (gx::ProgramUniformValue, gx::ProgramAttribValue).
 
 #include "gx/base/math/math_fwd.h"
+#include "gx/base/cache_entry.h"
 #include "gx/base/ref.h"
 
 #include <cstdint>
@@ -119,7 +120,7 @@ private:
  * repeats). States of the built-in programs are shared through GLProgramStateCache; create, clone and
  * getOrCreateWithShaders give states with private values. Texture uniforms get units 4, 5, … per state.
  */
-class GLProgramState : public Ref
+class GLProgramState : public Ref, public CacheEntry
 {
 public:
     /** A new state with private values for the program; null for a null program. */

@@ -41,10 +41,8 @@ GLProgramState* GLProgramStateCache::getGLProgramState(GLProgram* program)
     if (!program)
         return nullptr;
     const auto it = m_glProgramStates.find(program);
-    if (it != m_glProgramStates.end()) {
-        m_purges.asked(it->second);
-        return it->second;
-    }
+    if (it != m_glProgramStates.end())
+        return m_purges.asked(it->second);
     auto* state = new (std::nothrow) GLProgramState();
     if (!state)
         return nullptr;
@@ -59,13 +57,11 @@ GLProgramState* GLProgramStateCache::getGLProgramState(GLProgram* program)
 
 void GLProgramStateCache::removeUnusedGLProgramState()
 {
-    CachePurges::removeOnlyCached(m_glProgramStates, nullptr);
     // Asked during a turn, it runs again when the turn ends, for the states it found in use that the turn's
     // releases leave unused.
     static const char kKind = 0;
-    m_purges.repeatAfterTurn(this, &kKind, m_glProgramStates,
-                             [this](CachePurges::Snapshot& unoffered) {
-        CachePurges::removeOnlyCached(m_glProgramStates, &unoffered);
+    m_purges.purge(this, &kKind, [this](const CachePurges::Purge* purge) {
+        return CachePurges::removeOnlyCached(m_glProgramStates, purge);
     });
 }
 

@@ -2,6 +2,7 @@
 // gx::Texture2D: one GL ES 2D texture with its pixel format and size, and the table of pixel formats.
 
 #include "gx/base/math/geometry.h"
+#include "gx/base/cache_entry.h"
 #include "gx/base/ref.h"
 #include "gx/scene/font_definition.h"
 
@@ -26,7 +27,7 @@ struct MipmapInfo
 
 /** A GL texture created from an image, raw pixels, prepared levels or rendered text; owns its GL name. Main thread
  *  only, except for the pixel-format table, which the loading threads read. */
-class Texture2D : public Ref
+class Texture2D : public Ref, public CacheEntry
 {
 public:
     /** Pixel formats; the numbers are shared with scripts and the image decoders. */

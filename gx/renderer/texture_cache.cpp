@@ -22,6 +22,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -231,10 +232,8 @@ Texture2D* TextureCache::addImage(const std::string& path)
         return nullptr;
     }
     const auto cached = m_textures.find(fullPath);
-    if (cached != m_textures.end()) {
-        m_purges.asked(cached->second);
-        return cached->second;
-    }
+    if (cached != m_textures.end())
+        return m_purges.asked(cached->second);
 
     auto* image = new (std::nothrow) Image();
     if (!image)
@@ -277,10 +276,8 @@ Texture2D* TextureCache::addImage(const std::string& path)
 Texture2D* TextureCache::addImage(Image* image, const std::string& key)
 {
     const auto found = m_textures.find(key);
-    if (found != m_textures.end()) {
-        m_purges.asked(found->second);
-        return found->second;
-    }
+    if (found != m_textures.end())
+        return m_purges.asked(found->second);
     auto* texture = new (std::nothrow) Texture2D();
     if (!texture)
         return nullptr;
@@ -317,9 +314,9 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
     if (!entry.fullPath.empty()) {
         const auto cached = m_textures.find(entry.fullPath);
         if (cached != m_textures.end()) {
-            m_purges.asked(cached->second);
+            Texture2D* texture = m_purges.asked(cached->second);
             if (callback)
-                callback(cached->second);
+                callback(texture);
             return;
         }
     }
@@ -437,8 +434,7 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/)
         Texture2D* texture = nullptr;
         const auto cached = m_textures.find(fullPath);
         if (cached != m_textures.end()) {
-            texture = cached->second;
-            m_purges.asked(texture);
+            texture = m_purges.asked(cached->second);
         } else if (response->loadSuccess) {
             texture = new (std::nothrow) Texture2D();
             if (texture && texture->initWithImage(response->image, response->pixelFormat)) {
@@ -533,7 +529,7 @@ TextureCache::TextureMap::const_iterator TextureCache::findTexture(const std::st
 Texture2D* TextureCache::getTextureForKey(const std::string& key) const
 {
     const auto found = findTexture(key);
-    return found == m_textures.end() ? nullptr : found->second;
+    return found == m_textures.end() ? nullptr : m_purges.asked(found->second);
 }
 
 std::string TextureCache::getTextureFilePath(Texture2D* texture) const
@@ -577,37 +573,35 @@ void TextureCache::removeAllTextures()
         entry.second->release();
 }
 
-// One purge call and its repeats at the turn's end: the removals left (the count asked bounds them all), what the
-// cache held when it was asked that it has not offered yet (none outside any turn: nothing repeats then), and which
-// textures it removes.
-struct TextureCache::Purge
+// One purge call and its repeats at the turn's end: the removals left (the count asked bounds them all) and made,
+// which textures it removes, and those it offered and kept, which its repeats never offer again.
+struct TextureCache::PurgeCall
 {
     int left = 0;
-    std::shared_ptr<CachePurges::Snapshot> unoffered;
+    int removed = 0;
     std::function<bool(Texture2D*)> accept;
+    std::unordered_set<const Texture2D*> kept;
 };
 
 int TextureCache::purge(const void* kind, int count, std::function<bool(Texture2D*)> accept)
 {
-    auto call = std::make_shared<Purge>();
+    auto call = std::make_shared<PurgeCall>();
     // A negative count stops after the first removal; 0 has no limit.
     call->left = count == 0 ? INT_MAX : (count < 0 ? 1 : count);
     call->accept = std::move(accept);
-    if (Turn::isOpen())
-        call->unoffered = m_purges.snapshotOf(m_textures);
-    const int removed = removeUnused(*call);
-    if (call->unoffered && call->left > 0 && !call->unoffered->empty()) {
-        // Without a kind each call repeats on its own, with its own count and predicate.
-        Turn::repeatAfterDrain(this, kind ? kind : call.get(), [this, call] {
-            removeUnused(*call);
-            return call->left > 0 && !call->unoffered->empty();
-        });
-    }
-    return removed;
+    // Without a kind each call repeats on its own, with its own count and predicate.
+    m_purges.purge(this, kind ? kind : call.get(), [this, call](const CachePurges::Purge* purge) {
+        return removeUnused(*call, purge) && call->left > 0;
+    });
+    return call->removed;
 }
 
-int TextureCache::removeUnused(Purge& purge)
+bool TextureCache::removeUnused(PurgeCall& call, const CachePurges::Purge* purge)
 {
+    // Whether the call may still offer the texture.
+    const auto offerable = [&call, purge](const Texture2D* texture) {
+        return (!purge || purge->mayFree(texture)) && (call.kept.empty() || call.kept.count(texture) == 0);
+    };
     // The predicate may run a script that adds or removes textures: candidates are listed first, each known by its
     // key and object, and looked up again after its predicate before it goes.
     struct Candidate
@@ -617,9 +611,12 @@ int TextureCache::removeUnused(Purge& purge)
         unsigned int id;
     };
     std::vector<Candidate> candidates;
+    bool left = false;
     for (const auto& entry : m_textures) {
         Texture2D* texture = entry.second;
-        if (texture->getReferenceCount() == 1 && (!purge.unoffered || purge.unoffered->holds(texture)))
+        if (texture->getReferenceCount() != 1)
+            left = left || offerable(texture);
+        else if (offerable(texture))
             candidates.push_back({entry.first, texture, texture->getObjectId()});
     }
     // The entry while the key still holds the same texture and nothing else does; end() otherwise.
@@ -629,31 +626,32 @@ int TextureCache::removeUnused(Purge& purge)
                           it->second->getObjectId() == candidate.id && it->second->getReferenceCount() == 1;
         return held ? it : m_textures.end();
     };
-    int removed = 0;
     for (const Candidate& candidate : candidates) {
-        if (purge.left <= 0)
+        if (call.left <= 0)
             break;
-        if (stillOnlyCached(candidate) == m_textures.end())
+        if (stillOnlyCached(candidate) == m_textures.end()) {
+            // Taken up meanwhile: the turn's releases may leave it unused again.
+            left = true;
             continue;
-        // Offered once, whatever the answer: a predicate that reloads what it is shown cannot be shown it again.
-        if (purge.unoffered)
-            purge.unoffered->take(candidate.texture);
-        if (!purge.accept(candidate.texture))
+        }
+        const auto it = call.accept(candidate.texture) ? stillOnlyCached(candidate) : m_textures.end();
+        if (it == m_textures.end()) {
+            // Offered once, whatever the answer: a predicate that reloads what it is shown cannot be shown it again.
+            if (purge)
+                call.kept.insert(candidate.texture);
             continue;
-        const auto it = stillOnlyCached(candidate);
-        if (it == m_textures.end())
-            continue;
+        }
         m_textures.erase(it);
         candidate.texture->release();
-        ++removed;
-        --purge.left;
+        ++call.removed;
+        --call.left;
     }
-    return removed;
+    return left;
 }
 
 int TextureCache::removeUnusedTextures(int count)
 {
-    // Unlimited, a later call's snapshot holds all an earlier one's: it takes its place.
+    // Unlimited, a later call may free all an earlier one may: it takes its place.
     static const char kUnlimited = 0;
     return purge(count == 0 ? &kUnlimited : nullptr, count, [](Texture2D*) { return true; });
 }

@@ -55,7 +55,8 @@ public:
     /** Stops and joins the loading threads; requests not started yet are freed unanswered. */
     void waitForQuit();
 
-    /** The texture under the key, else under the key's resolved full path, else null; no reference is added. */
+    /** The texture under the key, else under the key's resolved full path, else null; no reference is added. Like
+     *  a load, it asks for the texture: a purge asked earlier in the turn leaves it. */
     Texture2D* getTextureForKey(const std::string& key) const;
     /** The key of the first entry holding the texture, else "". */
     std::string getTextureFilePath(Texture2D* texture) const;
@@ -118,12 +119,13 @@ private:
     // Frees one request and counts it answered.
     void finishRequest(AsyncStruct* request);
     void parseNinePatchImage(Image* image, Texture2D* texture, const std::string& path);
-    struct Purge;
+    struct PurgeCall;
     // Removes what only the cache holds and accept takes, at most count (0: no limit; negative: one); asked during a
     // turn, it runs again when the turn ends for what the turn's releases leave unused, within the same count, and
     // calls of the same kind (null: none) replace each other's repeat.
     int purge(const void* kind, int count, std::function<bool(Texture2D*)> accept);
-    int removeUnused(Purge& purge);
+    // One pass of the call, over what the purge (if any) may free; whether textures it may still offer are left.
+    bool removeUnused(PurgeCall& call, const CachePurges::Purge* purge);
 
     TextureMap m_textures;
     CachePurges m_purges;

@@ -1,6 +1,7 @@
 #pragma once
 // gx::FontAtlas: the glyph pages and per-character letter definitions of one font at one size.
 
+#include "gx/base/cache_entry.h"
 #include "gx/base/ref.h"
 
 #include <cstdint>
@@ -36,7 +37,7 @@ struct LetterDefinition
 
 /** Glyph pages and letter definitions shared by the labels of one font; TrueType atlases fill themselves on
  *  demand, 512 × 512 pixels a page. */
-class FontAtlas : public Ref
+class FontAtlas : public Ref, public CacheEntry
 {
 public:
     using TextureMap = std::unordered_map<int64_t, Texture2D*>;

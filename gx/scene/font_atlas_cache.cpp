@@ -48,10 +48,8 @@ FontAtlas* cachedOrMade(const std::string& key, MakeFont makeFont)
 {
     AtlasMap& atlases = atlasMap();
     const auto cached = atlases.find(key);
-    if (cached != atlases.end()) {
-        atlasPurges().asked(cached->second);
-        return cached->second;
-    }
+    if (cached != atlases.end())
+        return atlasPurges().asked(cached->second);
     Font* font = makeFont();
     if (!font)
         return nullptr;
@@ -157,8 +155,8 @@ void FontAtlasCache::purgeCachedData()
     // Asked during a turn, labels the turn let go still held their atlases and made fresh ones on the purge's
     // events: once they are destroyed, the atlases only the cache holds go too, of those made by then.
     static const char kKind = 0;
-    atlasPurges().repeatAfterTurn(&atlasMap(), &kKind, atlasMap(), [](CachePurges::Snapshot& unoffered) {
-        CachePurges::removeOnlyCached(atlasMap(), &unoffered);
+    atlasPurges().repeatAfterTurn(&atlasMap(), &kKind, [](const CachePurges::Purge* purge) {
+        return CachePurges::removeOnlyCached(atlasMap(), purge);
     });
 }
 

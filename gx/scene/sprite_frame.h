@@ -1,6 +1,7 @@
 #pragma once
 // gx::SpriteFrame: which rectangle of which texture a sprite shows, with trim offset, anchor, centre and polygon.
 
+#include "gx/base/cache_entry.h"
 #include "gx/base/clonable.h"
 #include "gx/base/math/geometry.h"
 #include "gx/base/math/vec2.h"
@@ -18,7 +19,7 @@ class Texture2D;
  * with the offset and untrimmed size of a trimmed picture. Geometry is kept in points and in pixels, converted with
  * the director's content scale factor. Shared by the sprites and animations that retain it.
  */
-class SpriteFrame : public Ref, public Clonable
+class SpriteFrame : public Ref, public CacheEntry, public Clonable
 {
 public:
     /** A frame of the file's texture over the rectangle in points; returned even when the file does not exist

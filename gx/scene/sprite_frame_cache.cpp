@@ -529,12 +529,12 @@ bool SpriteFrameCache::isSpriteFramesWithFileLoaded(const std::string& plist) co
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const
 {
     if (SpriteFrame* frame = m_spriteFrames.at(name))
-        return frame;
+        return m_purges.asked(frame);
     const auto alias = m_spriteFramesAliases.find(name);
     if (alias == m_spriteFramesAliases.end())
         return nullptr;
     const std::string target = alias->second.asString();
-    return target.empty() ? nullptr : m_spriteFrames.at(target);
+    return target.empty() ? nullptr : m_purges.asked(m_spriteFrames.at(target));
 }
 
 // ---- Section: removing
@@ -550,30 +550,31 @@ void SpriteFrameCache::removeSpriteFrames()
 
 void SpriteFrameCache::removeUnusedSpriteFrames()
 {
-    removeUnused(nullptr);
     // Asked during a turn, it runs again when the turn ends, for the frames it found in use that the turn's
     // releases leave unused.
     static const char kKind = 0;
-    m_purges.repeatAfterTurn(this, &kKind, m_spriteFrames,
-                             [this](CachePurges::Snapshot& unoffered) { removeUnused(&unoffered); });
+    m_purges.purge(this, &kKind, [this](const CachePurges::Purge* purge) { return removeUnused(purge); });
 }
 
-void SpriteFrameCache::removeUnused(CachePurges::Snapshot* unoffered)
+bool SpriteFrameCache::removeUnused(const CachePurges::Purge* purge)
 {
     std::vector<std::string> unused;
+    bool left = false;
     for (const auto& entry : m_spriteFrames) {
-        if (entry.second->getReferenceCount() == 1 && (!unoffered || unoffered->holds(entry.second)))
+        const bool mayFree = !purge || purge->mayFree(entry.second);
+        if (entry.second->getReferenceCount() == 1 && mayFree)
             unused.push_back(entry.first);
+        else
+            left = left || mayFree;
     }
     for (const std::string& name : unused) {
         SpriteFrame* frame = m_spriteFrames.at(name);
-        if (unoffered)
-            unoffered->take(frame);
         // Frames filed without a texture have no insets to forget.
         if (Texture2D* texture = frame->getTexture())
             texture->removeSpriteFrameCapInset(frame);
         eraseFrame(name);
     }
+    return left;
 }
 
 void SpriteFrameCache::removeSpriteFrameByName(const std::string& name)

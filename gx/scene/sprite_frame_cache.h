@@ -52,7 +52,8 @@ public:
     /** Whether the sheet has frames here and every frame of it was added. */
     bool isSpriteFramesWithFileLoaded(const std::string& plist) const;
 
-    /** The frame of the name, else of the frame the name is an alias of; null (silently) when none. */
+    /** The frame of the name, else of the frame the name is an alias of; null (silently) when none. Like a load,
+     *  it asks for the frame: a purge asked earlier in the turn leaves it. */
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
 
     /** Releases every frame and forgets every sheet and alias. */
@@ -86,8 +87,8 @@ protected:
 
 private:
     void insertFrame(const std::string& plist, const std::string& frameName, SpriteFrame* frame);
-    // Drops the frames only the cache holds; with a snapshot, only those it holds, each taken out of it.
-    void removeUnused(CachePurges::Snapshot* unoffered);
+    // Drops the frames only the cache holds that the purge (if any) may free; whether frames it may free are left.
+    bool removeUnused(const CachePurges::Purge* purge);
     // Drops the frame and its sheet entries; whether the name belonged to a sheet.
     bool eraseFrame(const std::string& frameName);
     void eraseFramesOfDictionary(const ValueMap& dictionary);

@@ -2196,5 +2196,91 @@ end
     ender.join();
 }
 
+// A purge asked in a turn freed at the turn's end what the game asked the cache for by name right after it: a frame
+// looked up with getSpriteFrame and a texture with getTextureForKey were gone two frames later, though loads kept
+// theirs. Every road that hands a cached entry to the game counts as asking for it: what the turn looked up after the
+// purge stays, and what the old level alone used and nothing asked for goes.
+TEST_F(Regression, Issue186_WhatAPurgesTurnLooksUpAfterItStays)
+{
+    const std::string issue = R"lua(
+local function P(s) io.stderr:write('PROBE ' .. s .. '\n') end
+local d = gx.Director:getInstance() local scene = gx.Scene:create() d:runWithScene(scene)
+local sfc, tc = gx.SpriteFrameCache:getInstance(), d:getTextureCache()
+sfc:addSpriteFrames("res/sheet.plist")
+local s = gx.Sprite:createWithSpriteFrameName("ship.png") scene:addChild(s)
+local frame, tex
+local k = 0
+d:getScheduler():scheduleScriptFunc(function() k = k + 1
+  if k == 3 then
+    s:removeFromParent()
+    sfc:removeUnusedSpriteFrames() tc:removeUnusedTextures()
+    frame = sfc:getSpriteFrame("ship.png")
+    if not frame then sfc:addSpriteFrames("res/sheet.plist") frame = sfc:getSpriteFrame("ship.png") end
+    tex = tc:getTextureForKey("res/sheet.png")
+    P("asked: " .. tostring(frame ~= nil) .. " " .. tostring(tex ~= nil))
+  elseif k == 5 then
+    P("two frames later: " .. tostring(sfc:getSpriteFrame("ship.png") ~= nil) .. " " ..
+      tostring(tc:getTextureForKey("res/sheet.png") ~= nil) .. " " .. tostring(frame == sfc:getSpriteFrame("ship.png")))
+  end
+end, 0, false)
+)lua";
+    expectProbes("the issue's level change",
+                 runGame(issue, {"--frames", "10", "--fixed-clock", "--no-input", "--size", "480x320"}, {},
+                         {"sheet.plist", "sheet.png"}),
+                 {"asked: true true", "two frames later: true true true"});
+
+    // The old level uses three frames, two images and two program states; a handler lets it go, purges, and the next
+    // level asks for one of each by name, and the animation cache for another frame.
+    const std::string level = R"lua(
+local function program()
+  return gx.GLProgram:createWithByteArrays('attribute vec4 a_position; void main() { gl_Position = a_position; }',
+    'void main() { gl_FragColor = vec4(1.0); }')
+end
+local mine, other = program(), program()
+local animations = gx.AnimationCache:getInstance()
+frames:addSpriteFrames('res/sheet.plist')
+local old = gx.Node:create() scene:addChild(old)
+for _, name in ipairs({'ship.png', 'star.png', 'gem.png'}) do old:addChild(gx.Sprite:createWithSpriteFrameName(name)) end
+old:addChild(gx.Sprite:create('res/tiles.png')) old:addChild(gx.Sprite:create('res/spark.png'))
+local users = {gx.Sprite:create(), gx.Sprite:create()}
+users[1]:setGLProgramState(states:getGLProgramState(mine)) users[2]:setGLProgramState(states:getGLProgramState(other))
+for _, u in ipairs(users) do old:addChild(u) end
+local otherState = states:getGLProgramState(other)
+local frame, texture, state
+later(2, function()
+  old:removeFromParent()
+  purge()
+  frame, texture = frames:getSpriteFrame('ship.png'), tc:getTextureForKey('res/tiles.png')
+  state = states:getGLProgramState(mine)
+  animations:addAnimationsWithDictionary({animations = {fly = {frames = {'star.png'}, delay = 0.1}}}, 'res/fly.plist')
+end)
+later(4, function()
+  P('asked: ship ' .. tostring(alive(frame)) .. ', tiles ' .. tostring(alive(texture)) .. ', state ' ..
+    tostring(alive(state)) .. ', fly ' .. tostring(animations:getAnimation('fly') ~= nil and
+    frames:getSpriteFrame('star.png') ~= nil) .. '; not asked: gem ' ..
+    tostring(frames:getSpriteFrame('gem.png') ~= nil) .. ', spark ' .. tostring(cached('res/spark.png')) ..
+    ', state ' .. tostring(alive(otherState)))
+end)
+)lua";
+    const struct
+    {
+        const char* purge;
+        const char* probe;
+    } cases[] = {
+        {"frames:removeUnusedSpriteFrames() tc:removeUnusedTextures()",
+         "asked: ship true, tiles true, state true, fly true; not asked: gem false, spark false, state true"},
+        {"d:purgeCachedData()",
+         "asked: ship true, tiles true, state true, fly true; not asked: gem false, spark false, state true"},
+        {"tc:removeLongTimeUnusedTextures(0, -1)",
+         "asked: ship true, tiles true, state true, fly true; not asked: gem true, spark false, state true"},
+        {"tc:removeLongTimeUnusedTexturesWithCallback(function() return true end, 0, -1)",
+         "asked: ship true, tiles true, state true, fly true; not asked: gem true, spark false, state true"},
+        {"states:removeUnusedGLProgramState()",
+         "asked: ship true, tiles true, state true, fly true; not asked: gem true, spark true, state false"},
+    };
+    for (const auto& c : cases)
+        expectProbes(c.purge, runLater("function purge() " + std::string(c.purge) + " end\n" + level), {c.probe});
+}
+
 } // namespace
 } // namespace gx::test

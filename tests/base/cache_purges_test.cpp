@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -15,89 +14,101 @@ namespace {
 
 using test::CountingRef;
 
+// A counted object a cache hands out.
+class Entry : public CountingRef, public CacheEntry
+{
+public:
+    using CountingRef::CountingRef;
+};
+
 class CachePurgesTest : public ::testing::Test
 {
 protected:
     void SetUp() override { CountingRef::deaths().clear(); }
 };
 
-// A snapshot knows its entries by object: an entry taken out is not held again, and a new object made where a freed
-// one was is not the freed one.
-TEST_F(CachePurgesTest, ASnapshotKnowsItsEntriesByObjectNotByAddress)
+// Each waiting purge may free what the cache held when it was asked and nothing handed out or added after it; what
+// was asked for while no purge waited concerns none. Once no purge waits, what was asked for is forgotten.
+TEST_F(CachePurgesTest, EachPurgeKeepsWhatWasAskedForAfterIt)
 {
     CachePurges purges;
-    const std::shared_ptr<CachePurges::Snapshot> snapshot = purges.snapshot();
-    alignas(CountingRef) unsigned char place[sizeof(CountingRef)];
-    auto* freed = new (place) CountingRef("freed");
-    CountingRef other("other");
-    snapshot->add(&other);
-    snapshot->add(freed);
-    snapshot->add(&other);
-    EXPECT_TRUE(snapshot->holds(freed));
-    EXPECT_TRUE(snapshot->holds(&other));
-    snapshot->take(&other);
-    EXPECT_FALSE(snapshot->holds(&other)) << "offered once";
-    EXPECT_FALSE(snapshot->empty()) << "one entry an object, whatever was added twice";
-
-    freed->~CountingRef();
-    auto* made = new (place) CountingRef("made");
-    ASSERT_EQ(static_cast<void*>(made), static_cast<void*>(place));
-    EXPECT_FALSE(snapshot->holds(made)) << "another object at the same address";
-    snapshot->take(made);
-    EXPECT_FALSE(snapshot->empty()) << "taking the new object leaves the freed one's entry";
-    made->~CountingRef();
+    Entry before("before"), between("between"), after("after");
+    std::vector<CachePurges::Purge> asked;
+    // Keeps the purge, as a repeat would, and asks for no repeat.
+    const auto keep = [&asked](const CachePurges::Purge* purge) {
+        asked.push_back(*purge);
+        return false;
+    };
+    static const char kFirst = 0;
+    static const char kSecond = 0;
+    {
+        const Turn turn;
+        purges.asked(&before);
+        EXPECT_FALSE(purges.anyWaits());
+        purges.purge(&purges, &kFirst, keep);
+        purges.asked(&between);
+        purges.purge(&purges, &kSecond, keep);
+        EXPECT_EQ(purges.asked(&after), &after);
+        ASSERT_EQ(asked.size(), 2u);
+        EXPECT_TRUE(asked[0].mayFree(&before));
+        EXPECT_FALSE(asked[0].mayFree(&between));
+        EXPECT_FALSE(asked[0].mayFree(&after));
+        EXPECT_TRUE(asked[1].mayFree(&before));
+        EXPECT_TRUE(asked[1].mayFree(&between)) << "asked for before this purge";
+        EXPECT_FALSE(asked[1].mayFree(&after));
+    }
+    asked.clear();
+    EXPECT_FALSE(purges.anyWaits());
+    {
+        const Turn turn;
+        purges.purge(&purges, &kFirst, keep);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_TRUE(asked[0].mayFree(&after)) << "asked for in an earlier turn";
+    }
 }
 
-// An entry asked for again leaves every purge still waiting; a purge whose repeat is over is forgotten.
-TEST_F(CachePurgesTest, AnEntryAskedForAgainLeavesEveryWaitingPurge)
+// An object made after a purge was asked is not the purge's to free, even where a freed entry was and before a cache
+// adds it.
+TEST_F(CachePurgesTest, AnObjectMadeAfterAPurgeIsNotItsToFree)
 {
     CachePurges purges;
-    CountingRef asked("asked"), kept("kept");
-    std::shared_ptr<CachePurges::Snapshot> first = purges.snapshot();
-    const std::shared_ptr<CachePurges::Snapshot> second = purges.snapshot();
-    for (CachePurges::Snapshot* snapshot : {first.get(), second.get()}) {
-        snapshot->add(&asked);
-        snapshot->add(&kept);
+    std::vector<CachePurges::Purge> asked;
+    alignas(Entry) unsigned char place[sizeof(Entry)];
+    auto* freed = new (place) Entry("freed");
+    {
+        const Turn turn;
+        static const char kKind = 0;
+        purges.purge(&purges, &kKind, [&asked](const CachePurges::Purge* purge) {
+            asked.push_back(*purge);
+            return false;
+        });
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_TRUE(asked[0].mayFree(freed));
+        freed->~Entry();
+        auto* made = new (place) Entry("made");
+        ASSERT_EQ(static_cast<void*>(made), static_cast<void*>(place));
+        EXPECT_FALSE(asked[0].mayFree(made));
+        made->~Entry();
     }
-    first.reset();
-    purges.asked(&asked);
-    EXPECT_FALSE(second->holds(&asked));
-    EXPECT_TRUE(second->holds(&kept));
-    purges.asked(&kept);
-    EXPECT_TRUE(second->empty());
 }
 
 // Asked during a turn, a purge runs again once the turn's releases are destroyed: it frees what the cache held when it
 // was asked and the turn left unused, not what was added or asked for after it; outside any turn it does not repeat.
 TEST_F(CachePurgesTest, ARepeatFreesOnlyWhatTheCacheHeldWhenItWasAsked)
 {
-    std::map<std::string, CountingRef*> cache;
+    std::map<std::string, Entry*> cache;
     CachePurges purges;
     int sweeps = 0;
-    // Drops what only the cache holds; with a snapshot, only what it holds.
-    const auto removeUnused = [&](CachePurges::Snapshot* unoffered) {
-        ++sweeps;
-        for (auto entry = cache.begin(); entry != cache.end();) {
-            CountingRef* object = entry->second;
-            if (object->getReferenceCount() != 1 || (unoffered && !unoffered->holds(object))) {
-                ++entry;
-                continue;
-            }
-            if (unoffered)
-                unoffered->take(object);
-            entry = cache.erase(entry);
-            object->release();
-        }
-    };
     const auto purge = [&] {
-        removeUnused(nullptr);
         static const char kKind = 0;
-        purges.repeatAfterTurn(&cache, &kKind, cache,
-                               [&removeUnused](CachePurges::Snapshot& unoffered) { removeUnused(&unoffered); });
+        purges.purge(&cache, &kKind, [&](const CachePurges::Purge* asked) {
+            ++sweeps;
+            return CachePurges::removeOnlyCached(cache, asked);
+        });
     };
     // An entry whose one user is about to be let go.
     const auto cachedAndUsed = [&](const char* name) {
-        auto* object = new CountingRef(name);
+        auto* object = new Entry(name);
         cache[name] = object;
         auto* user = new CountingRef(std::string("user of ") + name);
         object->retain();
@@ -106,13 +117,15 @@ TEST_F(CachePurgesTest, ARepeatFreesOnlyWhatTheCacheHeldWhenItWasAsked)
     };
     CountingRef* old = cachedAndUsed("old");
     CountingRef* shared = cachedAndUsed("shared");
+    // Made before the purge and added after it.
+    auto* preloaded = new Entry("preloaded");
     {
         const Turn turn;
         old->release();
         shared->release();
         purge();
         EXPECT_EQ(cache.size(), 2u) << "still used until the turn ends";
-        cache["preloaded"] = new CountingRef("preloaded");
+        cache["preloaded"] = purges.asked(preloaded);
         purges.asked(cache["shared"]);
     }
     EXPECT_EQ(CountingRef::deaths(), (std::vector<std::string>{"user of old", "user of shared", "old"}));
