@@ -557,7 +557,7 @@ TEST(Regression, Issue175_SceneLoadsBuildAtMostTheirBudgetOfTextsTilesAndParticl
     const std::string huge = "WWWW\nWWWW\nWWWW";
     const auto textBytes = [](const std::string& text, int size) {
         ui::Text* probe = ui::Text::create("", "", static_cast<float>(size));
-        return static_cast<Label*>(probe->getVirtualRenderer())->buildBytesFor(text) + kNode;
+        return test::textWeight(static_cast<Label*>(probe->getVirtualRenderer()), text);
     };
     const size_t hugeText = textBytes(huge, 1000);
     ASSERT_GT(hugeText, size_t{50} << 20);
@@ -650,6 +650,72 @@ std::string projectFile(const std::string& elements)
            elements + "</Children></ObjectData></Content></Content></GameFile>";
 }
 
+// Entries of the widget kinds a screen holds, in the binary form.
+namespace entries {
+
+test::Entry text(const test::Common& c, const std::string& shown, int size, bool custom, bool effects = false)
+{
+    return test::propsEntry("Text", c, [=](test::Builder& b, auto base) {
+        const schema::ColorValue black(255, 0, 0, 0);
+        return test::TableOffset(schema::CreateTextPropsDirect(b, base, 0, "", size, shown.c_str(), 0, 0, 0, 0, false,
+                                                               custom, effects, &black, 4, effects, &black)
+                                     .o);
+    });
+}
+
+test::Entry button(const std::string& shown, int size)
+{
+    return test::propsEntry("Button", {}, [=](test::Builder& b, auto base) {
+        return test::TableOffset(schema::CreateButtonPropsDirect(b, base, 0, 0, 0, 0, shown.c_str(), "", size).o);
+    });
+}
+
+// A text field; a password style makes it a password field.
+test::Entry textField(const test::Common& c, const std::string& shown, const std::string& placeholder, int size,
+                      const std::string& passwordStyle = "")
+{
+    return test::propsEntry("TextField", c, [=](test::Builder& b, auto base) {
+        return test::TableOffset(schema::CreateTextFieldPropsDirect(b, base, 0, "", size, shown.c_str(),
+                                                                    placeholder.c_str(), !passwordStyle.empty(),
+                                                                    passwordStyle.c_str())
+                                     .o);
+    });
+}
+
+test::Entry tabs(const std::vector<std::string>& titles, int size)
+{
+    return test::propsEntry("TabControl", {}, [=](test::Builder& b, auto base) {
+        std::vector<flatbuffers::Offset<schema::TabItemProps>> items;
+        for (const std::string& shown : titles) {
+            const auto header = schema::CreateTabHeaderPropsDirect(b, 0, 0, size, shown.c_str());
+            const auto panel = test::writeEntry(b, test::propsEntry("Panel", {}, [](test::Builder& pb, auto pbase) {
+                return test::TableOffset(schema::CreateLayoutProps(pb, pbase).o);
+            }));
+            items.push_back(schema::CreateTabItemProps(b, header, panel));
+        }
+        return test::TableOffset(schema::CreateTabControlPropsDirect(b, base, 0, 50, 20, 0, 0, true, &items).o);
+    });
+}
+
+test::Entry container(const char* classname, std::vector<test::Entry> children = {}, const test::Common& c = {})
+{
+    const std::string kind = classname;
+    return test::propsEntry(
+        kind, c,
+        [kind](test::Builder& b, auto base) {
+            if (kind == "ListView")
+                return test::TableOffset(schema::CreateListViewProps(b, base).o);
+            if (kind == "PageView")
+                return test::TableOffset(schema::CreatePageViewProps(b, base).o);
+            if (kind == "Panel")
+                return test::TableOffset(schema::CreateLayoutProps(b, base).o);
+            return test::TableOffset(schema::CreateScrollViewProps(b, base).o);
+        },
+        std::move(children));
+}
+
+} // namespace entries
+
 // Round six: what a load's budget did not weigh, or weighed before its size was known. A text with a custom size
 // was weighed at its natural size but drawn in its box at its first draw (16 "a"s in 4096-point boxes: 1.2 GB);
 // button titles, what text fields and tab headers show and a map's message label (a layer name from the map file)
@@ -662,6 +728,7 @@ TEST(Regression, Issue180_ALoadWeighsWhatItsTextsDrawAndWhatItsContainersMake)
 {
     test::SpriteScreen screen;
     GX_REQUIRE_GL(screen.isValid());
+    using entries::button, entries::container, entries::tabs, entries::text, entries::textField;
     constexpr size_t kBudget = StudioLoader::kMaxBuildBytesPerLoad;
     constexpr size_t kNode = StudioLoader::kBuildBytesPerNode;
     const std::string lines = "WWWW\nWWWW\nWWWW";
@@ -674,22 +741,22 @@ TEST(Regression, Issue180_ALoadWeighsWhatItsTextsDrawAndWhatItsContainersMake)
             probe->enableOutline(Color4B(0, 0, 0, 255), 4);
             probe->enableShadow(Color4B(0, 0, 0, 255), Size(2.0f, -2.0f), 0);
         }
-        return static_cast<Label*>(probe->getVirtualRenderer())->buildBytesFor(text, box) + kNode;
+        return test::textWeight(static_cast<Label*>(probe->getVirtualRenderer()), text, box);
     };
     const auto title = [](const std::string& text, int size) {
         ui::Button* probe = ui::Button::create();
         probe->setTitleFontSize(static_cast<float>(size));
-        return probe->getTitleRenderer()->buildBytesFor(text) + (1 + probe->countNodesBelow(~size_t{0})) * kNode;
+        return test::textWeight(probe->getTitleRenderer(), text) + probe->countNodesBelow(~size_t{0}) * kNode;
     };
     const auto header = [](const std::string& text, int size) {
         ui::TabHeader* probe = ui::TabHeader::create();
         probe->setTitleFontSize(static_cast<float>(size));
-        return probe->getTitleRenderer()->buildBytesFor(text) + kNode;
+        return test::textWeight(probe->getTitleRenderer(), text);
     };
     const auto field = [](const std::string& text, int size, const Size& box) {
         ui::TextField* probe = ui::TextField::create("", "", size);
-        return static_cast<Label*>(probe->getVirtualRenderer())->buildBytesFor(text, box) +
-               (1 + probe->countNodesBelow(~size_t{0})) * kNode;
+        return test::textWeight(static_cast<Label*>(probe->getVirtualRenderer()), text, box) +
+               probe->countNodesBelow(~size_t{0}) * kNode;
     };
     const size_t scrollView = ui::ScrollView::create()->countNodesBelow(~size_t{0}) * kNode;
     const size_t listView = ui::ListView::create()->countNodesBelow(~size_t{0}) * kNode;
@@ -710,7 +777,7 @@ TEST(Regression, Issue180_ALoadWeighsWhatItsTextsDrawAndWhatItsContainersMake)
     for (int i = 0; i < 40; ++i)
         shownName += std::string(i ? "\n" : "") + "WWWWWWWWWW";
     const size_t message =
-        Label::create()->buildBytesFor("Some error of gid are in TMX Layer '" + shownName + "'") + kNode;
+        test::textWeight(Label::create(), "Some error of gid are in TMX Layer '" + shownName + "'");
     std::vector<uint32_t> ground(180, 0);
     for (size_t i = 59; i < ground.size(); ++i)
         ground[i] = 1 + static_cast<uint32_t>(i % 4);
@@ -718,41 +785,6 @@ TEST(Regression, Issue180_ALoadWeighsWhatItsTextsDrawAndWhatItsContainersMake)
                                                                test::layerElement("ground", 30, 6, ground)));
     const size_t map = TMXTiledMap::buildBytes(TMXMapInfo::create("level.tmx")) + 2 * kNode;
 
-    // Entries of each kind.
-    const auto text = [](const test::Common& c, const std::string& shown, int size, bool custom, bool effects = false) {
-        return test::propsEntry("Text", c, [=](test::Builder& b, auto base) {
-            const schema::ColorValue black(255, 0, 0, 0);
-            return test::TableOffset(schema::CreateTextPropsDirect(b, base, 0, "", size, shown.c_str(), 0, 0, 0, 0,
-                                                                   false, custom, effects, &black, 4, effects, &black)
-                                         .o);
-        });
-    };
-    const auto button = [](const std::string& shown, int size) {
-        return test::propsEntry("Button", {}, [=](test::Builder& b, auto base) {
-            return test::TableOffset(
-                schema::CreateButtonPropsDirect(b, base, 0, 0, 0, 0, shown.c_str(), "", size).o);
-        });
-    };
-    const auto textField = [](const test::Common& c, const std::string& shown, const std::string& placeholder,
-                              int size) {
-        return test::propsEntry("TextField", c, [=](test::Builder& b, auto base) {
-            return test::TableOffset(
-                schema::CreateTextFieldPropsDirect(b, base, 0, "", size, shown.c_str(), placeholder.c_str()).o);
-        });
-    };
-    const auto tabs = [](const std::vector<std::string>& titles, int size) {
-        return test::propsEntry("TabControl", {}, [=](test::Builder& b, auto base) {
-            std::vector<flatbuffers::Offset<schema::TabItemProps>> items;
-            for (const std::string& shown : titles) {
-                const auto header = schema::CreateTabHeaderPropsDirect(b, 0, 0, size, shown.c_str());
-                const auto panel = test::writeEntry(b, test::propsEntry("Panel", {}, [](test::Builder& pb, auto pbase) {
-                    return test::TableOffset(schema::CreateLayoutProps(pb, pbase).o);
-                }));
-                items.push_back(schema::CreateTabItemProps(b, header, panel));
-            }
-            return test::TableOffset(schema::CreateTabControlPropsDirect(b, base, 0, 50, 20, 0, 0, true, &items).o);
-        });
-    };
     // A tab control listing one tab (a header titled "T" and an empty panel) many times.
     const auto sharedTabs = [](size_t times) {
         test::Builder b;
@@ -770,21 +802,6 @@ TEST(Regression, Issue180_ALoadWeighsWhatItsTextsDrawAndWhatItsContainersMake)
             schema::CreateOptionsHolder(b, flatbuffers::Offset<schema::ReaderOptionsTable>(props.o)));
         b.Finish(schema::CreateSceneFile(b, b.CreateString("2.1.0.0"), 0, 0, tree));
         return std::string(reinterpret_cast<const char*>(b.GetBufferPointer()), b.GetSize());
-    };
-    const auto container = [](const char* classname, std::vector<test::Entry> children = {}) {
-        const std::string kind = classname;
-        return test::propsEntry(
-            kind, {},
-            [kind](test::Builder& b, auto base) {
-                if (kind == "ListView")
-                    return test::TableOffset(schema::CreateListViewProps(b, base).o);
-                if (kind == "PageView")
-                    return test::TableOffset(schema::CreatePageViewProps(b, base).o);
-                if (kind == "Panel")
-                    return test::TableOffset(schema::CreateLayoutProps(b, base).o);
-                return test::TableOffset(schema::CreateScrollViewProps(b, base).o);
-            },
-            std::move(children));
     };
     test::Common boxedIn;
     boxedIn.width = boxedIn.height = 4096.0f;
