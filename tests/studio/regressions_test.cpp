@@ -954,5 +954,334 @@ TEST(Regression, Issue180_ALoadWeighsWhatItsTextsDrawAndWhatItsContainersMake)
     }
 }
 
+// The device's content scale for the length of a scope.
+class ContentScale
+{
+public:
+    explicit ContentScale(float scale) { Director::getInstance()->setContentScaleFactor(scale); }
+    ~ContentScale() { Director::getInstance()->setContentScaleFactor(1.0f); }
+    ContentScale(const ContentScale&) = delete;
+    ContentScale& operator=(const ContentScale&) = delete;
+};
+
+// A leaderboard as a game ships it: a list of `rows` panels of 460 × 64 points, each a nine-slice bar, the player
+// in a 300 × 40 box and the score at its natural size, at 22 points; in the binary, project and JSON forms.
+std::string leaderboardScene(int rows)
+{
+    std::vector<test::Entry> panels;
+    for (int i = 0; i < rows; ++i) {
+        test::Common row;
+        row.name = "row" + std::to_string(i);
+        row.width = 460.0f;
+        row.height = 64.0f;
+        test::Common bar = row;
+        bar.name = "bar";
+        test::Common title;
+        title.name = "title";
+        title.width = 300.0f;
+        title.height = 40.0f;
+        test::Common score;
+        score.name = "score";
+        const test::Entry image = test::propsEntry("ImageView", bar, [](test::Builder& b, auto base) {
+            const schema::CapInsetsValue insets(4, 4, 8, 8);
+            const auto file = schema::CreateResourceRefDirect(b, "bar.png", "", 0);
+            return test::TableOffset(schema::CreateImageViewProps(b, base, file, &insets, nullptr, true).o);
+        });
+        panels.push_back(entries::container(
+            "Panel",
+            {image, entries::text(title, "Leaderboard entry " + std::to_string(i), 22, true),
+             entries::text(score, std::to_string(i * 37) + " pts", 22, false)},
+            row));
+    }
+    test::Common list;
+    list.name = "list";
+    list.width = 480.0f;
+    list.height = 320.0f;
+    const float inner = 64.0f * static_cast<float>(rows);
+    const test::Entry view = test::propsEntry(
+        "ListView", list,
+        [inner](test::Builder& b, auto base) {
+            const schema::SizeValue size(480.0f, inner);
+            return test::TableOffset(schema::CreateListViewProps(b, base, 0, false, nullptr, nullptr, nullptr, 0, 255,
+                                                                 nullptr, nullptr, nullptr, false, &size, 1)
+                                         .o);
+        },
+        std::move(panels));
+    return test::sceneBytes(test::nodeEntry({}, {view}));
+}
+
+std::string leaderboardProject(int rows)
+{
+    const std::string bar = R"(<AbstractNodeData Name="bar" ctype="ImageViewObjectData" Scale9Enable="True" )"
+                            R"(Scale9OriginX="4" Scale9OriginY="4" Scale9Width="8" Scale9Height="8">)"
+                            R"(<Size X="460" Y="64"/><FileData Type="Normal" Path="bar.png"/></AbstractNodeData>)";
+    std::string panels;
+    for (int i = 0; i < rows; ++i) {
+        panels += R"(<AbstractNodeData Name="row)" + std::to_string(i) +
+                  R"(" ctype="PanelObjectData"><Size X="460" Y="64"/><Children>)" + bar +
+                  R"(<AbstractNodeData Name="title" ctype="TextObjectData" FontSize="22" )"
+                  R"(LabelText="Leaderboard entry )" +
+                  std::to_string(i) + R"(" IsCustomSize="True"><Size X="300" Y="40"/></AbstractNodeData>)" +
+                  R"(<AbstractNodeData Name="score" ctype="TextObjectData" FontSize="22" LabelText=")" +
+                  std::to_string(i * 37) + R"( pts"/></Children></AbstractNodeData>)";
+    }
+    return projectFile(R"(<AbstractNodeData Name="list" ctype="ListViewObjectData" DirectionType="Vertical">)"
+                       R"(<Size X="480" Y="320"/><InnerNodeSize Width="480" Height=")" +
+                       std::to_string(64 * rows) + R"("/><Children>)" + panels + "</Children></AbstractNodeData>");
+}
+
+std::string leaderboardJson(int rows)
+{
+    const std::string panels = repeated(rows, [](int i) {
+        return R"({"classname": "Panel", "options": {"classname": "Panel", "name": "row)" + std::to_string(i) +
+               R"(", "width": 460, "height": 64, "ignoreSize": false}, "children": [)" +
+               jsonWidget("ImageView", R"("name": "bar", "width": 460, "height": 64, "ignoreSize": false, )"
+                                       R"("fileNameData": {"path": "bar.png", "resourceType": 0}, )"
+                                       R"("scale9Enable": true, "capInsetsX": 4, "capInsetsY": 4, )"
+                                       R"("capInsetsWidth": 8, "capInsetsHeight": 8)") +
+               "," +
+               jsonWidget("Text", R"("name": "title", "width": 300, "height": 40, "ignoreSize": false, )"
+                                  R"("text": "Leaderboard entry )" +
+                                      std::to_string(i) +
+                                      R"(", "fontSize": 22, "areaWidth": 300, "areaHeight": 40)") +
+               "," +
+               jsonWidget("Text", R"("name": "score", "ignoreSize": true, "text": ")" + std::to_string(i * 37) +
+                                      R"( pts", "fontSize": 22)") +
+               "]}";
+    });
+    return jsonScene(R"({"classname": "ListView", "options": {"classname": "ListView", "name": "list", )"
+                     R"("width": 480, "height": 320, "ignoreSize": false, "innerWidth": 480, "innerHeight": )" +
+                     std::to_string(64 * rows) + R"(, "direction": 1}, "children": [)" + panels + "]}");
+}
+
+// Round eleven: the budget counted a text's bitmap in pixels, which the device's content scale multiplies by its
+// square: a 70-row leaderboard that loads whole at scale 1 kept 69 rows at scale 2 and a 200-row one 32 at scale 3,
+// with one log line naming nothing but the file. A text's bitmap now weighs its size in points, so a screen weighs
+// the same on every device; a load cut past the budget names its file, the entry where the cut began and how many
+// entries it built plain. Screens a game ships on each road, and a file past the budget, at scales 1, 2 and 3.
+TEST(Regression, Issue187_ScreensLoadWholeAtEveryContentScaleAndACutNamesWhereItBegan)
+{
+    test::SpriteScreen screen;
+    GX_REQUIRE_GL(screen.isValid());
+    constexpr int kRows = 200;
+    screen.write("bar.png", test::tilesetPng(16));
+    screen.write("board.gsb", leaderboardScene(kRows));
+    screen.write("board.xml", leaderboardProject(kRows));
+    screen.write("board.json", leaderboardJson(kRows));
+    // A settings page: tabs, a scroll view of 30 labelled fields, and 12 buttons.
+    test::Common fieldBox;
+    fieldBox.width = 240.0f;
+    fieldBox.height = 32.0f;
+    std::vector<test::Entry> settingRows;
+    for (int i = 0; i < 30; ++i)
+        settingRows.push_back(entries::container(
+            "Panel", {entries::text({}, "Setting " + std::to_string(i), 18, false),
+                      entries::textField(fieldBox, "value " + std::to_string(i), "", 18)}));
+    std::vector<test::Entry> settings{entries::tabs({"Sound", "Graphics", "Account", "Friends", "Mail", "About"}, 20),
+                                      entries::container("ScrollView", settingRows)};
+    for (int i = 0; i < 12; ++i)
+        settings.push_back(entries::button("Option " + std::to_string(i), 22));
+    screen.write("settings.gsb", test::sceneBytes(test::nodeEntry({}, settings)));
+    // Small texts past the budget, each named by its place.
+    constexpr int kSmall = 4000;
+    std::vector<test::Entry> small;
+    for (int i = 0; i < kSmall; ++i) {
+        test::Common named;
+        named.name = "t" + std::to_string(i);
+        small.push_back(test::textEntry(named, "W", 12));
+    }
+    screen.write("small-texts.gsb", test::sceneBytes(test::nodeEntry({}, small)));
+
+    const std::string refusal = "builds more than " + std::to_string(StudioLoader::kMaxBuildBytesPerLoad) +
+                                " bytes of texts, tiles and particles";
+    const struct
+    {
+        const char* file;
+        std::function<Node*(const std::string&)> load;
+        size_t entries; // texts, fields, titles and tab headers showing their text, and scroll and list views
+    } screens[] = {
+        {"board.gsb", loadBinary, 2 * kRows + 1},
+        {"board.xml", loadProject, 2 * kRows + 1},
+        {"board.json", loadJson, 2 * kRows + 1},
+        {"settings.gsb", loadBinary, 6 + 1 + 30 + 30 + 12},
+    };
+    size_t cutAtScale1 = 0;
+    for (const float scale : {1.0f, 2.0f, 3.0f}) {
+        SCOPED_TRACE(scale);
+        const ContentScale device(scale);
+        for (const auto& s : screens) {
+            SCOPED_TRACE(s.file);
+            test::LogCapture log;
+            Node* node = s.load(s.file);
+            ASSERT_NE(nullptr, node);
+            EXPECT_EQ(s.entries, test::entriesBuiltUnder(node));
+            EXPECT_EQ(std::string::npos, log.text().find(refusal)) << log.text();
+            PoolManager::getInstance()->getCurrentPool()->clear();
+        }
+        // Cut at the same entry on every device, and the line says where and how many were built plain.
+        test::LogCapture log;
+        Node* node = loadBinary("small-texts.gsb");
+        ASSERT_NE(nullptr, node);
+        const size_t built = test::entriesBuiltUnder(node);
+        ASSERT_LT(built, static_cast<size_t>(kSmall));
+        if (scale == 1.0f)
+            cutAtScale1 = built;
+        EXPECT_NEAR(static_cast<double>(cutAtScale1), static_cast<double>(built), kSmall / 100.0);
+        const std::string line = "\"small-texts.gsb\" " + refusal +
+                                 " in one load; the entries past the budget are left out: from a Text named \"t" +
+                                 std::to_string(built) + "\" on, " + std::to_string(kSmall - built) +
+                                 " entries are built plain";
+        EXPECT_NE(std::string::npos, log.text().find(line)) << log.text();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+}
+
+// A 1.x UI file of a 4096-point panel holding the widget entries, each sized at `percent` of it.
+std::string percentUiFile(const char* classname, int times, float panel, float percent)
+{
+    const std::string side = std::to_string(static_cast<int>(panel));
+    return R"({"version": "1.6.0.0", "widgetTree": {"classname": "Panel", "options": {"name": "panel", "width": )" +
+           side + R"(, "height": )" + side + R"(}, "children": [)" + repeated(times, [&](int) {
+               return std::string(R"({"classname": ")") + classname +
+                      R"(", "options": {"name": "w", "text": "a", "fontSize": 20, "ignoreSize": false, )"
+                      R"("width": 10, "height": 10, "sizeType": 1, "sizePercentX": )" +
+                      std::to_string(percent) + R"(, "sizePercentY": )" + std::to_string(percent) + "}}";
+           }) +
+           "]}}";
+}
+
+// Round eleven's other gaps. A text or text field whose box a percent size or a layout component gives was weighed
+// at the box the file stored and drew a 4096-point square once it entered the scene (16 of them: 1.8 GB from 3 KB);
+// a password mask was built before it was weighed (2,000 letters of a 1,000-character style: 700 MB, and one
+// allocation of 256 MB from 33 KB of file); a text too large for any bitmap was shaped to learn so, weighed as an
+// empty node and shaped again to be drawn (4,095 shared entries: past a minute). Each is now weighed before it is
+// made: the box a text enters at, a mask's letters from its two lengths (and a mask cut at what a label shows), a
+// text's letters before it is shaped; a text that fits no bitmap is known so once.
+TEST(Regression, Issue187_BoxesMasksAndUnfitTextsAreWeighedBeforeTheyAreMade)
+{
+    test::SpriteScreen screen;
+    GX_REQUIRE_GL(screen.isValid());
+    constexpr size_t kNode = StudioLoader::kBuildBytesPerNode;
+    const Size huge(4096.0f, 4096.0f);
+    const auto textIn = [](const std::string& shown, const Size& box) {
+        return test::textWeight(static_cast<Label*>(ui::Text::create("", "", 20)->getVirtualRenderer()), shown, box);
+    };
+    const auto fieldIn = [](const std::string& shown, const Size& box) {
+        ui::TextField* probe = ui::TextField::create("", "", 20);
+        return test::textWeight(probe->getRenderer(), shown, box) + probe->countNodesBelow(~size_t{0}) * kNode;
+    };
+    ASSERT_GT(textIn("a", huge), StudioLoader::kMaxBuildBytesPerLoad);
+
+    // Entries of 10 points at 100 % of a 4096-point panel: percent sizes in a UI file, layout components in a scene
+    // file loaded at the visible size.
+    test::Common tiny;
+    tiny.width = tiny.height = 10.0f;
+    tiny.percentWidth = tiny.percentHeight = 1.0f;
+    test::Common panel;
+    panel.width = panel.height = 4096.0f;
+    const auto inPanel = [&](const test::Entry& entry) {
+        return test::sceneBytes(test::nodeEntry(
+            {}, {entries::container("Panel", std::vector<test::Entry>(16, entry), panel)}));
+    };
+    const auto visible = [](const std::string& file) { return StudioLoader().createNodeWithVisibleSize(file); };
+    // Password fields of 2,000 letters masked by a 1,000-character style, in a 300 × 40 box.
+    const std::string letters(2000, 'a');
+    const std::string style(1000, '*');
+    const Size fieldSize(300.0f, 40.0f);
+    test::Common fieldBox;
+    fieldBox.width = fieldSize.width;
+    fieldBox.height = fieldSize.height;
+    const std::string passwordOptions = R"("text": ")" + letters + R"(", "fontSize": 20, "passwordEnable": true, )"
+                                        R"("passwordStyleText": ")" +
+                                        style + R"(", "ignoreSize": false, "width": 300, "height": 40)";
+    const size_t masked = fieldIn(std::string(Label::kMaxStringLength, '*'), fieldSize);
+    // Texts of 16,384 letters at 100 points: no bitmap holds one.
+    const std::string wide(Label::kMaxStringLength, 'W');
+    ASSERT_EQ(0u, Label::createWithSystemFont("", "", 100.0f)->bitmapBytesFor(wide));
+
+    const std::vector<BudgetCase> cases = {
+        {"component-sized-texts.gsb", inPanel(entries::text(tiny, "a", 20, true)), visible, 16, textIn("a", huge),
+         true},
+        {"component-sized-fields.gsb", inPanel(entries::textField(tiny, "a", "", 20)), visible, 16, fieldIn("a", huge),
+         true},
+        {"ui-16-percent-size-texts.json", percentUiFile("Label", 16, 4096.0f, 1.0f), loadUi, 16, textIn("a", huge),
+         true},
+        {"ui-16-percent-size-fields.json", percentUiFile("TextField", 16, 4096.0f, 1.0f), loadUi, 16,
+         fieldIn("a", huge), true},
+        {"ui-percent-size-within.json", percentUiFile("Label", 4, 480.0f, 0.5f), loadUi, 4, 0, false},
+        {"password-fields.gsb", test::sceneBytes(test::nodeEntry(
+                                    {}, std::vector<test::Entry>(16, entries::textField(fieldBox, letters, "", 20,
+                                                                                        style)))),
+         loadBinary, 16, masked, true},
+        {"password-fields.xml", projectFile(repeated(16, [&](int) {
+             return R"(<AbstractNodeData Name="f" ctype="TextFieldObjectData" FontSize="20" LabelText=")" + letters +
+                    R"(" PasswordEnable="True" PasswordStyleText=")" + style +
+                    R"(" IsCustomSize="True"><Size X="300" Y="40"/></AbstractNodeData>)";
+         })),
+         loadProject, 16, masked, true},
+        {"password-fields.json", jsonScene(repeated(16, [&](int) { return jsonWidget("TextField", passwordOptions); })),
+         loadJson, 16, masked, true},
+        {"ui-password-fields.json", uiFile(repeated(16, [&](int) {
+             return R"({"classname": "TextField", "options": {)" + passwordOptions + "}}";
+         })),
+         loadUi, 16, masked, true},
+        {"shared-unfit-texts.gsb", test::sharedLevelsBytes(12, 2, test::textEntry({}, wide, 100)), loadBinary, 4095,
+         Label::characterCount(wide) * 96 + kNode, true},
+    };
+    // Drawn once, in the boxes the entries enter at.
+    expectBuiltWithinBudget(screen, cases, true, StudioLoader::kMaxBuildBytesPerLoad);
+
+    // One field of 16,384 letters masked by a 16,384-character style (33 KB of file): the mask stops at what a label
+    // shows, with a log line, and is weighed before anything near its 256 MB is asked for: past the budget here.
+    screen.write("long-mask.gsb", test::sceneBytes(test::nodeEntry(
+                                      {}, {entries::textField(fieldBox, std::string(Label::kMaxStringLength, 'a'),
+                                                              "", 20, std::string(Label::kMaxStringLength, '*'))})));
+    {
+        test::LogCapture log;
+        test::LargestAllocation largest;
+        Node* root = loadBinary("long-mask.gsb");
+        ASSERT_NE(nullptr, root);
+        EXPECT_NE(std::string::npos, log.text().find("a password mask of 268435456 characters is longer than a label "
+                                                     "shows (16384); it is cut"))
+            << log.text();
+        EXPECT_NE(std::string::npos, log.text().find("\"long-mask.gsb\" builds more than")) << log.text();
+        EXPECT_LE(largest.bytes(), size_t{4} << 20);
+    }
+    // A script's field shows the same mask.
+    {
+        test::LogCapture log;
+        test::LargestAllocation largest;
+        ui::TextField* field = ui::TextField::create("", "", 20);
+        field->setPasswordEnabled(true);
+        field->setPasswordStyleText(style.c_str());
+        field->setString(letters);
+        EXPECT_EQ(letters, field->getString());
+        EXPECT_EQ(std::string(Label::kMaxStringLength, '*'), field->getRenderer()->Label::getString());
+        EXPECT_NE(std::string::npos, log.text().find("a password mask of 2000000 characters")) << log.text();
+        // No more than the largest text bitmap, drawn at its natural size.
+        EXPECT_LE(largest.bytes(), size_t{64} << 20);
+    }
+
+    // A text that fits no bitmap is shaped to learn so once, not again at each draw.
+    {
+        test::LogCapture log;
+        Node* root = loadBinary("shared-unfit-texts.gsb");
+        ASSERT_NE(nullptr, root);
+        Scene* scene = Scene::create();
+        scene->addChild(root);
+        screen.screen.run(scene);
+        screen.screen.drawFrame();
+        screen.screen.drawFrame();
+        size_t refused = 0;
+        for (size_t at = log.text().find("beyond the largest text bitmap"); at != std::string::npos;
+             at = log.text().find("beyond the largest text bitmap", at + 1))
+            ++refused;
+        EXPECT_EQ(test::entriesBuiltUnder(root), refused);
+        EXPECT_GT(refused, 0u);
+        screen.screen.run(Scene::create());
+    }
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
 } // namespace
 } // namespace gx
