@@ -138,14 +138,19 @@ FileEntry buildParticles(const std::string& path, int total, gx::Node*& outNode)
 
 namespace {
 
-// The entry as the budget's log line names it: "a Text named "title"".
+// The entry as the budget's log line names it: "a Text named "title"" (a name from the file, cut at 64 bytes).
 std::string entryName(const gx::Node* node)
 {
     const auto* widget = dynamic_cast<const gx::ui::Widget*>(node);
     const std::string kind = widget ? widget->getDescription() : std::string("node");
     if (!node || node->getName().empty())
         return "a " + kind;
-    return "a " + kind + " named \"" + node->getName() + "\"";
+    constexpr size_t kShown = 64;
+    const std::string& name = node->getName();
+    size_t end = std::min(name.size(), kShown);
+    while (end < name.size() && end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        --end;
+    return "a " + kind + " named \"" + name.substr(0, end) + (end < name.size() ? "…" : "") + "\"";
 }
 
 // The entry a widget's renderer draws for: the widget, once the renderer is its child.
