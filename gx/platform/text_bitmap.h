@@ -52,8 +52,8 @@ inline bool textBitmapFits(int64_t width, int64_t height)
 Data getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align, int& outWidth,
                            int& outHeight, bool& outHasPremultipliedAlpha);
 
-/** The sides of the bitmap getTextureDataForText would draw, without drawing it (nothing logged); false, with
- *  (0, 0), where it would give empty data. */
+/** The sides of the bitmap getTextureDataForText would draw, without drawing it; false, with (0, 0), where it would
+ *  give empty data (a size it refuses logged as it logs it). */
 bool measureTextBitmap(const char* text, const FontDefinition& definition, TextAlign align, int& outWidth,
                        int& outHeight);
 

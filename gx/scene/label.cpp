@@ -225,6 +225,7 @@ void Label::reset()
     m_numberOfLines = 0;
     m_lengthOfString = 0;
     m_utf8Text.clear();
+    m_unfitTexts.clear();
     m_utf32Text.clear();
 
     m_fontConfig = TTFConfig();
@@ -490,19 +491,25 @@ int Label::getStringLength()
     return m_lengthOfString;
 }
 
-size_t Label::buildBytesFor(const std::string& text, const Size& box) const
+size_t Label::letterBytesFor(const std::string& text) const
 {
-    if (text.empty())
-        return 0;
     // A label switched to a system font keeps its atlas until its next update.
     if (m_fontAtlas && !m_systemFontDirty)
         return glyphQuadBytes(text);
+    // Every letter of it is shaped.
+    return characterCount(text) * sizeof(V3F_C4B_T2F_Quad);
+}
+
+size_t Label::bitmapBytesFor(const std::string& text, const Size& box) const
+{
+    if (text.empty() || (m_fontAtlas && !m_systemFontDirty))
+        return 0;
     const FontDefinition definition = getFontDefinition();
-    size_t bitmap = Texture2D::stringBitmapBytes(text.c_str(), definition);
+    size_t bitmap = measureSystemFontText(text, definition);
     if (box.width > 0.0f || box.height > 0.0f) {
         FontDefinition boxed = definition;
         boxed.dimensions = dimensionsFor(box.width, box.height);
-        bitmap = std::max(bitmap, Texture2D::stringBitmapBytes(text.c_str(), boxed));
+        bitmap = std::max(bitmap, measureSystemFontText(text, boxed));
     }
     // The shadow draws the text's own bitmap again unless its colours or a stroke differ (see the system-font
     // shadow sprite).
@@ -514,14 +521,16 @@ size_t Label::buildBytesFor(const std::string& text, const Size& box) const
 
 size_t Label::glyphQuadBytes(const std::string& text)
 {
-    // Characters counted by their first bytes, without decoding.
-    size_t glyphs = 0;
-    for (const char byte : text) {
-        const auto unit = static_cast<unsigned char>(byte);
-        if ((unit & 0xC0) != 0x80 && unit != '\n')
-            ++glyphs;
-    }
-    return std::min(glyphs, static_cast<size_t>(kMaxStringLength)) * sizeof(V3F_C4B_T2F_Quad);
+    const auto breaks = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    return std::min(characterCount(text) - breaks, static_cast<size_t>(kMaxStringLength)) * sizeof(V3F_C4B_T2F_Quad);
+}
+
+size_t Label::characterCount(const std::string& text)
+{
+    size_t count = 0;
+    for (const char byte : text)
+        count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80 ? 1 : 0;
+    return count;
 }
 
 int Label::getStringNumLines()

@@ -221,14 +221,21 @@ public:
 
     /** The number of characters (at most kMaxStringLength). */
     int getStringLength();
-    /** What showing text would build with the label's font and settings as they are, without building it: a system
-     *  font's bitmap bytes (twice with a shadow of its own), or 96 bytes a glyph quad of an atlas font. A box (a
-     *  widget's custom size, which becomes the label's dimensions at its first draw) counts the larger of the
-     *  bitmap the label draws now and the one it draws in the box. */
-    size_t buildBytesFor(const std::string& text, const Size& box = Size::ZERO) const;
+    /** What laying the text out takes with the label's font as it is, 96 bytes a letter, known from its length
+     *  alone: a system font shapes every letter of it, an atlas font makes a glyph quad of each (glyphQuadBytes). */
+    size_t letterBytesFor(const std::string& text) const;
+    /** The bytes of the bitmap a system font draws the text in with the label's settings as they are (twice with a
+     *  shadow of its own), without drawing it; 0 for an atlas font. A box (a widget's custom size, which becomes the
+     *  label's dimensions at its first draw) counts the larger of the bitmap the label draws now and the one it
+     *  draws in the box. A text that fits no bitmap gives 0 (logged) and is remembered with what sized it: the
+     *  label does not shape it again to draw it while neither changes. */
+    size_t bitmapBytesFor(const std::string& text, const Size& box = Size::ZERO) const;
     /** What an atlas font's text builds: 96 bytes a glyph quad, one a character but line breaks, at most
      *  kMaxStringLength of them. */
     static size_t glyphQuadBytes(const std::string& text);
+    /** Characters counted as the bytes that do not continue a sequence, without decoding: malformed text never
+     *  counts more characters than it has bytes. */
+    static size_t characterCount(const std::string& text);
     /** Lines of the text, after bringing the layout up to date. */
     int getStringNumLines();
 
@@ -348,6 +355,8 @@ protected:
     void drawQuadsOfBatchNodes();
     void updateLetterSprites();
     void createSpriteForSystemFont(const FontDefinition& fontDefinition);
+    /** The bitmap bytes of the text with the definition, remembering it when it fits no bitmap. */
+    size_t measureSystemFontText(const std::string& text, const FontDefinition& definition) const;
     void createShadowSpriteForSystemFont(const FontDefinition& fontDefinition);
     void updateUnderline();
     /** A length from the caller in atlas units. */
@@ -368,6 +377,17 @@ protected:
     float m_systemFontSize = 12.0f;
     Sprite* m_textSprite = nullptr;
     Sprite* m_shadowNode = nullptr;
+    // System-font texts measured to fit no bitmap, with what sized them (the definition and the content scale):
+    // the natural one and the one in a box, at most.
+    struct UnfitText
+    {
+        std::string text;
+        FontDefinition definition;
+        float contentScale = 1.0f;
+    };
+    mutable std::vector<UnfitText> m_unfitTexts;
+    /** The remembered text found to fit no bitmap with the definition at the content scale now, or null. */
+    UnfitText* findUnfit(const std::string& text, const FontDefinition& definition) const;
 
     FontAtlas* m_fontAtlas = nullptr;
     // Set between an atlas purge, which gives the atlas back, and the reset that follows it.

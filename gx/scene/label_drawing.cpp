@@ -47,6 +47,15 @@ void setColorUniform(GLProgram* program, int location, const Color4F& color)
     program->setUniformLocationF32(location, color.r, color.g, color.b, color.a);
 }
 
+// Whether two definitions size a text's bitmap alike: colours and shadows draw in the same bitmap.
+bool sameSizing(const FontDefinition& a, const FontDefinition& b)
+{
+    return a.fontName == b.fontName && a.fontSize == b.fontSize && a.alignment == b.alignment &&
+           a.vertAlignment == b.vertAlignment && a.lineSpacing == b.lineSpacing && a.dimensions.equals(b.dimensions) &&
+           a.stroke.strokeEnabled == b.stroke.strokeEnabled && a.stroke.strokeSize == b.stroke.strokeSize &&
+           a.enableWrap == b.enableWrap && a.overflow == b.overflow;
+}
+
 } // namespace
 
 // ---- Section: content
@@ -105,9 +114,36 @@ void Label::updateUnderline()
     }
 }
 
+size_t Label::measureSystemFontText(const std::string& text, const FontDefinition& definition) const
+{
+    const size_t bytes = Texture2D::stringBitmapBytes(text.c_str(), definition);
+    if (bytes > 0 || findUnfit(text, definition))
+        return bytes;
+    // At most the natural one and the one in a box are drawn: older ones are let go.
+    if (m_unfitTexts.size() == 2)
+        m_unfitTexts.erase(m_unfitTexts.begin());
+    m_unfitTexts.push_back({text, definition, Director::getInstance()->getContentScaleFactor()});
+    return 0;
+}
+
+Label::UnfitText* Label::findUnfit(const std::string& text, const FontDefinition& definition) const
+{
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    for (UnfitText& unfit : m_unfitTexts) {
+        if (unfit.contentScale == scale && sameSizing(unfit.definition, definition) && unfit.text == text)
+            return &unfit;
+    }
+    return nullptr;
+}
+
 void Label::createSpriteForSystemFont(const FontDefinition& fontDefinition)
 {
     m_currentLabelType = LabelType::SYSTEM_FONT;
+    // A text measured to fit no bitmap (logged then) is not shaped again to learn it.
+    if (findUnfit(m_utf8Text, fontDefinition)) {
+        setContentSize(Size::ZERO);
+        return;
+    }
     auto* texture = new (std::nothrow) Texture2D();
     if (!texture)
         return;

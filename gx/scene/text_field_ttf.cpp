@@ -1,5 +1,6 @@
 #include "gx/scene/text_field_ttf.h"
 
+#include "gx/base/log.h"
 #include "gx/files/file_utils.h"
 #include "gx/platform/gl_view.h"
 #include "gx/director/director.h"
@@ -7,7 +8,9 @@
 #include "gx/scene/sprite.h"
 #include "gx/scene/ttf_config.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <new>
 
 namespace gx {
@@ -21,18 +24,6 @@ constexpr char kNoAdvance = '\b';
 bool isContinuationByte(char byte)
 {
     return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
-
-// Characters counted as bytes that do not continue a sequence, so malformed text never counts more characters
-// than it has bytes.
-size_t countCharacters(const std::string& text)
-{
-    size_t count = 0;
-    for (char byte : text) {
-        if (!isContinuationByte(byte))
-            ++count;
-    }
-    return count;
 }
 
 // Byte offset where the character at index starts; the text's length past the last one. The first byte always
@@ -177,7 +168,7 @@ void TextFieldTTF::insertText(const char* text, size_t length)
     if (!inserted.empty()) {
         if (m_delegate && m_delegate->onInsertText(this, inserted.c_str(), inserted.size()))
             return;
-        const size_t count = countCharacters(inserted);
+        const size_t count = characterCount(inserted);
         m_charCount += count;
         if (m_cursorEnabled) {
             std::string updated = m_inputText;
@@ -237,7 +228,7 @@ void TextFieldTTF::deleteBackward()
     std::string updated = m_inputText;
     const size_t from = byteOffsetOfCharacter(updated, m_cursorPosition);
     updated.erase(from, byteOffsetOfCharacter(updated, m_cursorPosition + 1) - from);
-    m_charCount = countCharacters(updated);
+    m_charCount = characterCount(updated);
     setString(updated);
 }
 
@@ -267,7 +258,7 @@ void TextFieldTTF::onControlKey(EventKeyboard::KeyCode keyCode)
             const size_t from = byteOffsetOfCharacter(updated, m_cursorPosition);
             updated.erase(from, byteOffsetOfCharacter(updated, m_cursorPosition + 1) - from);
             m_cursorShowingTime = 1.0f;
-            m_charCount = countCharacters(updated);
+            m_charCount = characterCount(updated);
             setString(updated);
         }
         break;
@@ -291,14 +282,36 @@ void TextFieldTTF::onControlKey(EventKeyboard::KeyCode keyCode)
 
 // ---- Section: what is shown
 
+size_t TextFieldTTF::passwordMaskLength(size_t characters) const
+{
+    const size_t style = characterCount(m_passwordStyleText);
+    return style == 0 || characters <= SIZE_MAX / style ? characters * style : SIZE_MAX;
+}
+
+std::string TextFieldTTF::passwordMask(size_t characters) const
+{
+    // Known from the lengths before anything is made: a label shows no more than kMaxStringLength characters.
+    const size_t length = passwordMaskLength(characters);
+    const size_t kept = std::min(length, static_cast<size_t>(kMaxStringLength));
+    if (kept < length)
+        log("TextFieldTTF: a password mask of %zu characters is longer than a label shows (%d); it is cut", length,
+            kMaxStringLength);
+    if (kept == 0)
+        return std::string();
+    const size_t style = characterCount(m_passwordStyleText);
+    const size_t whole = kept / style;
+    const size_t partBytes = byteOffsetOfCharacter(m_passwordStyleText, kept % style);
+    std::string mask;
+    mask.reserve(whole * m_passwordStyleText.size() + partBytes);
+    for (size_t i = 0; i < whole; ++i)
+        mask += m_passwordStyleText;
+    mask.append(m_passwordStyleText, 0, partBytes);
+    return mask;
+}
+
 std::string TextFieldTTF::passwordMaskOf(const std::string& text) const
 {
-    const size_t count = countCharacters(text);
-    std::string mask;
-    mask.reserve(count * m_passwordStyleText.size());
-    for (size_t i = 0; i < count; ++i)
-        mask += m_passwordStyleText;
-    return mask;
+    return passwordMask(characterCount(text));
 }
 
 void TextFieldTTF::setString(const std::string& text)
@@ -309,7 +322,7 @@ void TextFieldTTF::setString(const std::string& text)
     size_t count = 0;
     if (!input.empty()) {
         m_inputText = input;
-        count = countCharacters(input);
+        count = characterCount(input);
         display = m_secureTextEntry ? passwordMaskOf(input) : input;
     } else {
         m_inputText.clear();
@@ -345,7 +358,7 @@ void TextFieldTTF::makeStringSupportCursor(std::string& displayText)
         displayText = cursor;
         return;
     }
-    const size_t displayCount = countCharacters(displayText);
+    const size_t displayCount = characterCount(displayText);
     if (m_cursorPosition > displayCount)
         m_cursorPosition = displayCount;
     displayText.insert(byteOffsetOfCharacter(displayText, m_cursorPosition), cursor);

@@ -113,7 +113,13 @@ public:
     void update(float delta) override;
 
     const std::string& getPasswordStyleText() const { return m_passwordStyleText; }
-    /** What the field shows for the text while its entry is secure: the mask once a character. */
+    /** The characters of the mask of a text of that many characters: the style text's times the count
+     *  (saturating), known before the mask is made. */
+    size_t passwordMaskLength(size_t characters) const;
+    /** What the field shows for a text of that many characters while its entry is secure: the style text once a
+     *  character, cut (logged) at Label::kMaxStringLength characters, as no label shows more. */
+    std::string passwordMask(size_t characters) const;
+    /** The mask of the text's characters. */
     std::string passwordMaskOf(const std::string& text) const;
     /** Editing at a cursor; it blinks for TrueType and bitmap-font fields. */
     void setCursorEnabled(bool enabled);

@@ -380,18 +380,11 @@ void LayoutComponent::setSizeHeight(float height)
 
 // ---- Refreshing
 
-void LayoutComponent::refreshLayout()
+void LayoutComponent::layOut(const Size& parentSize, Vec2& position, Size& size) const
 {
-    if (!m_actived)
-        return;
-    Node* parent = ownerParent();
-    if (!parent)
-        return;
-    const Size& parentSize = parent->getContentSize();
     const Vec2& anchor = m_owner->getAnchorPoint();
-    Vec2 position = m_owner->getPosition();
-    Size size = m_owner->getContentSize();
-
+    position = m_owner->getPosition();
+    size = m_owner->getContentSize();
     refreshAxis({static_cast<int>(m_horizontalEdge), parentSize.width, anchor.x, m_leftMargin, m_rightMargin,
                  m_usingPositionPercentX, m_positionPercentX, m_usingPercentWidth, m_percentWidth,
                  m_stretchWidthEnabled},
@@ -400,6 +393,30 @@ void LayoutComponent::refreshLayout()
                  m_usingPositionPercentY, m_positionPercentY, m_usingPercentHeight, m_percentHeight,
                  m_stretchHeightEnabled},
                 m_isPercentOnly, position.y, size.height);
+}
+
+Size LayoutComponent::sizeIn(const Size& parentSize) const
+{
+    if (!m_owner)
+        return Size::ZERO;
+    if (!m_actived)
+        return m_owner->getContentSize();
+    Vec2 position;
+    Size size;
+    layOut(parentSize, position, size);
+    return size;
+}
+
+void LayoutComponent::refreshLayout()
+{
+    if (!m_actived)
+        return;
+    Node* parent = ownerParent();
+    if (!parent)
+        return;
+    Vec2 position;
+    Size size;
+    layOut(parent->getContentSize(), position, size);
 
     // The owner's setters may take it (and this component) off its parent: the turn keeps both.
     Node* owner = m_owner;

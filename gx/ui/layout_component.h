@@ -126,8 +126,13 @@ public:
     void setPercentOnlyEnabled(bool enable) { m_isPercentOnly = enable; }
     /** Re-applies the position and size rules against the parent, then refreshes the owner's children. */
     void refreshLayout();
+    /** The size refreshLayout gives the owner under a parent of that size, without giving it; the owner's own size
+     *  while inactive. */
+    Size sizeIn(const Size& parentSize) const;
 
 private:
+    // The owner's position and size by the rules, against a parent of that size.
+    void layOut(const Size& parentSize, Vec2& position, Size& size) const;
     void refreshHorizontalMargin();
     void refreshVerticalMargin();
     // The owner's parent, or null.

@@ -73,10 +73,7 @@ void UIGXTextField::setPasswordText(const std::string& text)
     int64_t count = characterCount(text);
     if (m_maxLengthEnabled)
         count = std::min<int64_t>(count, std::max(m_maxLength, 0));
-    std::string mask;
-    for (int64_t i = 0; i < count; ++i)
-        mask += getPasswordStyleText();
-    Label::setString(mask);
+    Label::setString(passwordMask(static_cast<size_t>(count)));
 }
 
 bool UIGXTextField::onAttachWithIME(TextFieldTTF* /*sender*/)

@@ -605,7 +605,7 @@ void Widget::updateSizeAndPosition(const Size& parentSizeIn)
         m_sizePercent = fractionOf(m_customSize, parentSize);
         break;
     case SizeType::PERCENT: {
-        const Size size = scaled(parentSize, m_sizePercent);
+        const Size size = customSizeIn(parentSize);
         if (m_ignoreSize)
             showRendererSize(getVirtualRendererSize());
         else
@@ -630,6 +630,11 @@ void Widget::updateSizeAndPosition(const Size& parentSizeIn)
     }
     }
     setPosition(position);
+}
+
+Size Widget::customSizeIn(const Size& parentSize) const
+{
+    return m_sizeType == SizeType::PERCENT ? scaled(finite(parentSize), m_sizePercent) : m_customSize;
 }
 
 void Widget::onSizeChanged()

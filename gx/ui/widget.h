@@ -183,6 +183,9 @@ public:
     void updateSizeAndPosition(const Size& parentSize);
     /** Against the node parent's content size; nothing without a parent. */
     void updateSizeAndPosition();
+    /** The custom size updateSizeAndPosition gives the widget under a parent of that size: the size percent of it
+     *  for a percent size, else the custom size it has. */
+    Size customSizeIn(const Size& parentSize) const;
     /** The content size. */
     virtual Size getLayoutSize() { return m_contentSize; }
     /** The node that draws the widget's picture; the widget itself in the base. */

@@ -2,6 +2,7 @@
 // What a build made, counted from its result: an armature's bones and displays, a node tree's nodes, and what a
 // scene's texts, tile maps and particle systems hold.
 
+#include "gx/director/director.h"
 #include "gx/particles/particle_system_quad.h"
 #include "gx/renderer/texture_atlas.h"
 #include "gx/scene/label.h"
@@ -21,7 +22,10 @@
 #include "gx/ui/text_atlas.h"
 #include "gx/ui/text_bmfont.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <string>
 
 namespace gx::test {
 
@@ -55,14 +59,28 @@ inline bool showsText(const ui::TextField* field)
     return !field->getString().empty() || !field->getPlaceHolder().empty();
 }
 
-/** What a system-font label showing a text holds, as a load's budget weighs it: its bitmap (its size in pixels, 4
- *  bytes each; once drawn, the size it was drawn at) and its sprite's StudioLoader::kBuildBytesPerNode. */
-inline size_t bitmapBytesOf(const Label* label, bool shows)
+/** What a system-font label showing a text holds, as a load's budget weighs it: its bitmap in points (its size, 4
+ *  bytes a point; once drawn, the size it was drawn at; twice with a shadow), 96 bytes a letter it shaped, and its
+ *  sprite's StudioLoader::kBuildBytesPerNode. */
+inline size_t bitmapBytesOf(const Label* label, bool shows, size_t bitmaps = 1)
 {
     if (!label || !shows)
         return 0;
     const Size size = label->getContentSize();
-    return static_cast<size_t>(size.width) * static_cast<size_t>(size.height) * 4 + StudioLoader::kBuildBytesPerNode;
+    const size_t letters = Label::characterCount(label->Label::getString());
+    return static_cast<size_t>(size.width) * static_cast<size_t>(size.height) * 4 * bitmaps + letters * 96 +
+           StudioLoader::kBuildBytesPerNode;
+}
+
+/** What a load weighs a label showing the text at (in the box at its first draw, when one is given): its letters,
+ *  its bitmap in points (its pixels over the square of the content scale, counted between 1 and
+ *  StudioLoader::kMaxWeighedContentScale) and the node drawing them. */
+inline size_t textWeight(const Label* label, const std::string& text, const Size& box = Size::ZERO)
+{
+    const float scale = std::min(std::max(Director::getInstance()->getContentScaleFactor(), 1.0f),
+                                 StudioLoader::kMaxWeighedContentScale);
+    const double bitmap = static_cast<double>(label->bitmapBytesFor(text, box)) / (scale * scale);
+    return label->letterBytesFor(text) + static_cast<size_t>(std::ceil(bitmap)) + StudioLoader::kBuildBytesPerNode;
 }
 
 /** The nodes a widget holds below itself besides the entries it holds (a button's images and title label, a scroll
@@ -76,9 +94,8 @@ inline size_t madeNodesOf(const ui::Widget* container)
     return container->countNodesBelow(kAll) - entries;
 }
 
-/** What the entries under node built, as a load's budget weighs it: a system-font text's bitmap (its size in
- *  pixels, 4 bytes each, twice with a shadow: a text, a button's title, what a text field or a tab header shows, a
- *  map's message label),
+/** What the entries under node built, as a load's budget weighs it: a system-font text's bitmap and letters
+ *  (bitmapBytesOf: a text, a button's title, what a text field or a tab header shows, a map's message label),
  *  96 bytes a glyph of a bitmap-font text or character map, a tile map's quads and the cells its layers copy, a
  *  particle system's particles, and StudioLoader::kBuildBytesPerNode for each node they make (a text's sprite or
  *  letter batch, a map and its layers, a particle system, what any other widget holds below itself: a button's
@@ -90,10 +107,8 @@ inline size_t bytesBuiltUnder(Node* node)
     size_t bytes = 0;
     if (auto* text = dynamic_cast<ui::Text*>(node)) {
         // A shadow draws the text's bitmap again.
-        const Size size = text->getVirtualRendererSize();
-        const size_t bitmaps = text->isShadowEnabled() ? 2 : 1;
-        if (!text->getString().empty())
-            bytes += static_cast<size_t>(size.width) * static_cast<size_t>(size.height) * 4 * bitmaps + kNode;
+        bytes += bitmapBytesOf(dynamic_cast<Label*>(text->getVirtualRenderer()), !text->getString().empty(),
+                               text->isShadowEnabled() ? 2 : 1);
     } else if (auto* button = dynamic_cast<ui::Button*>(node)) {
         bytes += bitmapBytesOf(button->getTitleRenderer(), !button->getTitleText().empty()) +
                  madeNodesOf(button) * kNode;

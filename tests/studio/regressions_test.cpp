@@ -557,7 +557,7 @@ TEST(Regression, Issue175_SceneLoadsBuildAtMostTheirBudgetOfTextsTilesAndParticl
     const std::string huge = "WWWW\nWWWW\nWWWW";
     const auto textBytes = [](const std::string& text, int size) {
         ui::Text* probe = ui::Text::create("", "", static_cast<float>(size));
-        return static_cast<Label*>(probe->getVirtualRenderer())->buildBytesFor(text) + kNode;
+        return test::textWeight(static_cast<Label*>(probe->getVirtualRenderer()), text);
     };
     const size_t hugeText = textBytes(huge, 1000);
     ASSERT_GT(hugeText, size_t{50} << 20);
@@ -650,6 +650,72 @@ std::string projectFile(const std::string& elements)
            elements + "</Children></ObjectData></Content></Content></GameFile>";
 }
 
+// Entries of the widget kinds a screen holds, in the binary form.
+namespace entries {
+
+test::Entry text(const test::Common& c, const std::string& shown, int size, bool custom, bool effects = false)
+{
+    return test::propsEntry("Text", c, [=](test::Builder& b, auto base) {
+        const schema::ColorValue black(255, 0, 0, 0);
+        return test::TableOffset(schema::CreateTextPropsDirect(b, base, 0, "", size, shown.c_str(), 0, 0, 0, 0, false,
+                                                               custom, effects, &black, 4, effects, &black)
+                                     .o);
+    });
+}
+
+test::Entry button(const std::string& shown, int size)
+{
+    return test::propsEntry("Button", {}, [=](test::Builder& b, auto base) {
+        return test::TableOffset(schema::CreateButtonPropsDirect(b, base, 0, 0, 0, 0, shown.c_str(), "", size).o);
+    });
+}
+
+// A text field; a password style makes it a password field.
+test::Entry textField(const test::Common& c, const std::string& shown, const std::string& placeholder, int size,
+                      const std::string& passwordStyle = "")
+{
+    return test::propsEntry("TextField", c, [=](test::Builder& b, auto base) {
+        return test::TableOffset(schema::CreateTextFieldPropsDirect(b, base, 0, "", size, shown.c_str(),
+                                                                    placeholder.c_str(), !passwordStyle.empty(),
+                                                                    passwordStyle.c_str())
+                                     .o);
+    });
+}
+
+test::Entry tabs(const std::vector<std::string>& titles, int size)
+{
+    return test::propsEntry("TabControl", {}, [=](test::Builder& b, auto base) {
+        std::vector<flatbuffers::Offset<schema::TabItemProps>> items;
+        for (const std::string& shown : titles) {
+            const auto header = schema::CreateTabHeaderPropsDirect(b, 0, 0, size, shown.c_str());
+            const auto panel = test::writeEntry(b, test::propsEntry("Panel", {}, [](test::Builder& pb, auto pbase) {
+                return test::TableOffset(schema::CreateLayoutProps(pb, pbase).o);
+            }));
+            items.push_back(schema::CreateTabItemProps(b, header, panel));
+        }
+        return test::TableOffset(schema::CreateTabControlPropsDirect(b, base, 0, 50, 20, 0, 0, true, &items).o);
+    });
+}
+
+test::Entry container(const char* classname, std::vector<test::Entry> children = {}, const test::Common& c = {})
+{
+    const std::string kind = classname;
+    return test::propsEntry(
+        kind, c,
+        [kind](test::Builder& b, auto base) {
+            if (kind == "ListView")
+                return test::TableOffset(schema::CreateListViewProps(b, base).o);
+            if (kind == "PageView")
+                return test::TableOffset(schema::CreatePageViewProps(b, base).o);
+            if (kind == "Panel")
+                return test::TableOffset(schema::CreateLayoutProps(b, base).o);
+            return test::TableOffset(schema::CreateScrollViewProps(b, base).o);
+        },
+        std::move(children));
+}
+
+} // namespace entries
+
 // Round six: what a load's budget did not weigh, or weighed before its size was known. A text with a custom size
 // was weighed at its natural size but drawn in its box at its first draw (16 "a"s in 4096-point boxes: 1.2 GB);
 // button titles, what text fields and tab headers show and a map's message label (a layer name from the map file)
@@ -662,6 +728,7 @@ TEST(Regression, Issue180_ALoadWeighsWhatItsTextsDrawAndWhatItsContainersMake)
 {
     test::SpriteScreen screen;
     GX_REQUIRE_GL(screen.isValid());
+    using entries::button, entries::container, entries::tabs, entries::text, entries::textField;
     constexpr size_t kBudget = StudioLoader::kMaxBuildBytesPerLoad;
     constexpr size_t kNode = StudioLoader::kBuildBytesPerNode;
     const std::string lines = "WWWW\nWWWW\nWWWW";
@@ -674,22 +741,22 @@ TEST(Regression, Issue180_ALoadWeighsWhatItsTextsDrawAndWhatItsContainersMake)
             probe->enableOutline(Color4B(0, 0, 0, 255), 4);
             probe->enableShadow(Color4B(0, 0, 0, 255), Size(2.0f, -2.0f), 0);
         }
-        return static_cast<Label*>(probe->getVirtualRenderer())->buildBytesFor(text, box) + kNode;
+        return test::textWeight(static_cast<Label*>(probe->getVirtualRenderer()), text, box);
     };
     const auto title = [](const std::string& text, int size) {
         ui::Button* probe = ui::Button::create();
         probe->setTitleFontSize(static_cast<float>(size));
-        return probe->getTitleRenderer()->buildBytesFor(text) + (1 + probe->countNodesBelow(~size_t{0})) * kNode;
+        return test::textWeight(probe->getTitleRenderer(), text) + probe->countNodesBelow(~size_t{0}) * kNode;
     };
     const auto header = [](const std::string& text, int size) {
         ui::TabHeader* probe = ui::TabHeader::create();
         probe->setTitleFontSize(static_cast<float>(size));
-        return probe->getTitleRenderer()->buildBytesFor(text) + kNode;
+        return test::textWeight(probe->getTitleRenderer(), text);
     };
     const auto field = [](const std::string& text, int size, const Size& box) {
         ui::TextField* probe = ui::TextField::create("", "", size);
-        return static_cast<Label*>(probe->getVirtualRenderer())->buildBytesFor(text, box) +
-               (1 + probe->countNodesBelow(~size_t{0})) * kNode;
+        return test::textWeight(static_cast<Label*>(probe->getVirtualRenderer()), text, box) +
+               probe->countNodesBelow(~size_t{0}) * kNode;
     };
     const size_t scrollView = ui::ScrollView::create()->countNodesBelow(~size_t{0}) * kNode;
     const size_t listView = ui::ListView::create()->countNodesBelow(~size_t{0}) * kNode;
@@ -710,7 +777,7 @@ TEST(Regression, Issue180_ALoadWeighsWhatItsTextsDrawAndWhatItsContainersMake)
     for (int i = 0; i < 40; ++i)
         shownName += std::string(i ? "\n" : "") + "WWWWWWWWWW";
     const size_t message =
-        Label::create()->buildBytesFor("Some error of gid are in TMX Layer '" + shownName + "'") + kNode;
+        test::textWeight(Label::create(), "Some error of gid are in TMX Layer '" + shownName + "'");
     std::vector<uint32_t> ground(180, 0);
     for (size_t i = 59; i < ground.size(); ++i)
         ground[i] = 1 + static_cast<uint32_t>(i % 4);
@@ -718,41 +785,6 @@ TEST(Regression, Issue180_ALoadWeighsWhatItsTextsDrawAndWhatItsContainersMake)
                                                                test::layerElement("ground", 30, 6, ground)));
     const size_t map = TMXTiledMap::buildBytes(TMXMapInfo::create("level.tmx")) + 2 * kNode;
 
-    // Entries of each kind.
-    const auto text = [](const test::Common& c, const std::string& shown, int size, bool custom, bool effects = false) {
-        return test::propsEntry("Text", c, [=](test::Builder& b, auto base) {
-            const schema::ColorValue black(255, 0, 0, 0);
-            return test::TableOffset(schema::CreateTextPropsDirect(b, base, 0, "", size, shown.c_str(), 0, 0, 0, 0,
-                                                                   false, custom, effects, &black, 4, effects, &black)
-                                         .o);
-        });
-    };
-    const auto button = [](const std::string& shown, int size) {
-        return test::propsEntry("Button", {}, [=](test::Builder& b, auto base) {
-            return test::TableOffset(
-                schema::CreateButtonPropsDirect(b, base, 0, 0, 0, 0, shown.c_str(), "", size).o);
-        });
-    };
-    const auto textField = [](const test::Common& c, const std::string& shown, const std::string& placeholder,
-                              int size) {
-        return test::propsEntry("TextField", c, [=](test::Builder& b, auto base) {
-            return test::TableOffset(
-                schema::CreateTextFieldPropsDirect(b, base, 0, "", size, shown.c_str(), placeholder.c_str()).o);
-        });
-    };
-    const auto tabs = [](const std::vector<std::string>& titles, int size) {
-        return test::propsEntry("TabControl", {}, [=](test::Builder& b, auto base) {
-            std::vector<flatbuffers::Offset<schema::TabItemProps>> items;
-            for (const std::string& shown : titles) {
-                const auto header = schema::CreateTabHeaderPropsDirect(b, 0, 0, size, shown.c_str());
-                const auto panel = test::writeEntry(b, test::propsEntry("Panel", {}, [](test::Builder& pb, auto pbase) {
-                    return test::TableOffset(schema::CreateLayoutProps(pb, pbase).o);
-                }));
-                items.push_back(schema::CreateTabItemProps(b, header, panel));
-            }
-            return test::TableOffset(schema::CreateTabControlPropsDirect(b, base, 0, 50, 20, 0, 0, true, &items).o);
-        });
-    };
     // A tab control listing one tab (a header titled "T" and an empty panel) many times.
     const auto sharedTabs = [](size_t times) {
         test::Builder b;
@@ -770,21 +802,6 @@ TEST(Regression, Issue180_ALoadWeighsWhatItsTextsDrawAndWhatItsContainersMake)
             schema::CreateOptionsHolder(b, flatbuffers::Offset<schema::ReaderOptionsTable>(props.o)));
         b.Finish(schema::CreateSceneFile(b, b.CreateString("2.1.0.0"), 0, 0, tree));
         return std::string(reinterpret_cast<const char*>(b.GetBufferPointer()), b.GetSize());
-    };
-    const auto container = [](const char* classname, std::vector<test::Entry> children = {}) {
-        const std::string kind = classname;
-        return test::propsEntry(
-            kind, {},
-            [kind](test::Builder& b, auto base) {
-                if (kind == "ListView")
-                    return test::TableOffset(schema::CreateListViewProps(b, base).o);
-                if (kind == "PageView")
-                    return test::TableOffset(schema::CreatePageViewProps(b, base).o);
-                if (kind == "Panel")
-                    return test::TableOffset(schema::CreateLayoutProps(b, base).o);
-                return test::TableOffset(schema::CreateScrollViewProps(b, base).o);
-            },
-            std::move(children));
     };
     test::Common boxedIn;
     boxedIn.width = boxedIn.height = 4096.0f;
@@ -935,6 +952,335 @@ TEST(Regression, Issue180_ALoadWeighsWhatItsTextsDrawAndWhatItsContainersMake)
         EXPECT_EQ("Go", hidden->getTitleText());
         EXPECT_FLOAT_EQ(0.0f, hidden->getTitleFontSize());
     }
+}
+
+// The device's content scale for the length of a scope.
+class ContentScale
+{
+public:
+    explicit ContentScale(float scale) { Director::getInstance()->setContentScaleFactor(scale); }
+    ~ContentScale() { Director::getInstance()->setContentScaleFactor(1.0f); }
+    ContentScale(const ContentScale&) = delete;
+    ContentScale& operator=(const ContentScale&) = delete;
+};
+
+// A leaderboard as a game ships it: a list of `rows` panels of 460 × 64 points, each a nine-slice bar, the player
+// in a 300 × 40 box and the score at its natural size, at 22 points; in the binary, project and JSON forms.
+std::string leaderboardScene(int rows)
+{
+    std::vector<test::Entry> panels;
+    for (int i = 0; i < rows; ++i) {
+        test::Common row;
+        row.name = "row" + std::to_string(i);
+        row.width = 460.0f;
+        row.height = 64.0f;
+        test::Common bar = row;
+        bar.name = "bar";
+        test::Common title;
+        title.name = "title";
+        title.width = 300.0f;
+        title.height = 40.0f;
+        test::Common score;
+        score.name = "score";
+        const test::Entry image = test::propsEntry("ImageView", bar, [](test::Builder& b, auto base) {
+            const schema::CapInsetsValue insets(4, 4, 8, 8);
+            const auto file = schema::CreateResourceRefDirect(b, "bar.png", "", 0);
+            return test::TableOffset(schema::CreateImageViewProps(b, base, file, &insets, nullptr, true).o);
+        });
+        panels.push_back(entries::container(
+            "Panel",
+            {image, entries::text(title, "Leaderboard entry " + std::to_string(i), 22, true),
+             entries::text(score, std::to_string(i * 37) + " pts", 22, false)},
+            row));
+    }
+    test::Common list;
+    list.name = "list";
+    list.width = 480.0f;
+    list.height = 320.0f;
+    const float inner = 64.0f * static_cast<float>(rows);
+    const test::Entry view = test::propsEntry(
+        "ListView", list,
+        [inner](test::Builder& b, auto base) {
+            const schema::SizeValue size(480.0f, inner);
+            return test::TableOffset(schema::CreateListViewProps(b, base, 0, false, nullptr, nullptr, nullptr, 0, 255,
+                                                                 nullptr, nullptr, nullptr, false, &size, 1)
+                                         .o);
+        },
+        std::move(panels));
+    return test::sceneBytes(test::nodeEntry({}, {view}));
+}
+
+std::string leaderboardProject(int rows)
+{
+    const std::string bar = R"(<AbstractNodeData Name="bar" ctype="ImageViewObjectData" Scale9Enable="True" )"
+                            R"(Scale9OriginX="4" Scale9OriginY="4" Scale9Width="8" Scale9Height="8">)"
+                            R"(<Size X="460" Y="64"/><FileData Type="Normal" Path="bar.png"/></AbstractNodeData>)";
+    std::string panels;
+    for (int i = 0; i < rows; ++i) {
+        panels += R"(<AbstractNodeData Name="row)" + std::to_string(i) +
+                  R"(" ctype="PanelObjectData"><Size X="460" Y="64"/><Children>)" + bar +
+                  R"(<AbstractNodeData Name="title" ctype="TextObjectData" FontSize="22" )"
+                  R"(LabelText="Leaderboard entry )" +
+                  std::to_string(i) + R"(" IsCustomSize="True"><Size X="300" Y="40"/></AbstractNodeData>)" +
+                  R"(<AbstractNodeData Name="score" ctype="TextObjectData" FontSize="22" LabelText=")" +
+                  std::to_string(i * 37) + R"( pts"/></Children></AbstractNodeData>)";
+    }
+    return projectFile(R"(<AbstractNodeData Name="list" ctype="ListViewObjectData" DirectionType="Vertical">)"
+                       R"(<Size X="480" Y="320"/><InnerNodeSize Width="480" Height=")" +
+                       std::to_string(64 * rows) + R"("/><Children>)" + panels + "</Children></AbstractNodeData>");
+}
+
+std::string leaderboardJson(int rows)
+{
+    const std::string panels = repeated(rows, [](int i) {
+        return R"({"classname": "Panel", "options": {"classname": "Panel", "name": "row)" + std::to_string(i) +
+               R"(", "width": 460, "height": 64, "ignoreSize": false}, "children": [)" +
+               jsonWidget("ImageView", R"("name": "bar", "width": 460, "height": 64, "ignoreSize": false, )"
+                                       R"("fileNameData": {"path": "bar.png", "resourceType": 0}, )"
+                                       R"("scale9Enable": true, "capInsetsX": 4, "capInsetsY": 4, )"
+                                       R"("capInsetsWidth": 8, "capInsetsHeight": 8)") +
+               "," +
+               jsonWidget("Text", R"("name": "title", "width": 300, "height": 40, "ignoreSize": false, )"
+                                  R"("text": "Leaderboard entry )" +
+                                      std::to_string(i) +
+                                      R"(", "fontSize": 22, "areaWidth": 300, "areaHeight": 40)") +
+               "," +
+               jsonWidget("Text", R"("name": "score", "ignoreSize": true, "text": ")" + std::to_string(i * 37) +
+                                      R"( pts", "fontSize": 22)") +
+               "]}";
+    });
+    return jsonScene(R"({"classname": "ListView", "options": {"classname": "ListView", "name": "list", )"
+                     R"("width": 480, "height": 320, "ignoreSize": false, "innerWidth": 480, "innerHeight": )" +
+                     std::to_string(64 * rows) + R"(, "direction": 1}, "children": [)" + panels + "]}");
+}
+
+// Round eleven: the budget counted a text's bitmap in pixels, which the device's content scale multiplies by its
+// square: a 70-row leaderboard that loads whole at scale 1 kept 69 rows at scale 2 and a 200-row one 32 at scale 3,
+// with one log line naming nothing but the file. A text's bitmap now weighs its size in points, so a screen weighs
+// the same on every device; a load cut past the budget names its file, the entry where the cut began and how many
+// entries it built plain. Screens a game ships on each road, and a file past the budget, at scales 1, 2 and 3.
+TEST(Regression, Issue187_ScreensLoadWholeAtEveryContentScaleAndACutNamesWhereItBegan)
+{
+    test::SpriteScreen screen;
+    GX_REQUIRE_GL(screen.isValid());
+    constexpr int kRows = 200;
+    screen.write("bar.png", test::tilesetPng(16));
+    screen.write("board.gsb", leaderboardScene(kRows));
+    screen.write("board.xml", leaderboardProject(kRows));
+    screen.write("board.json", leaderboardJson(kRows));
+    // A settings page: tabs, a scroll view of 30 labelled fields, and 12 buttons.
+    test::Common fieldBox;
+    fieldBox.width = 240.0f;
+    fieldBox.height = 32.0f;
+    std::vector<test::Entry> settingRows;
+    for (int i = 0; i < 30; ++i)
+        settingRows.push_back(entries::container(
+            "Panel", {entries::text({}, "Setting " + std::to_string(i), 18, false),
+                      entries::textField(fieldBox, "value " + std::to_string(i), "", 18)}));
+    std::vector<test::Entry> settings{entries::tabs({"Sound", "Graphics", "Account", "Friends", "Mail", "About"}, 20),
+                                      entries::container("ScrollView", settingRows)};
+    for (int i = 0; i < 12; ++i)
+        settings.push_back(entries::button("Option " + std::to_string(i), 22));
+    screen.write("settings.gsb", test::sceneBytes(test::nodeEntry({}, settings)));
+    // Small texts past the budget, each named by its place.
+    constexpr int kSmall = 4000;
+    std::vector<test::Entry> small;
+    for (int i = 0; i < kSmall; ++i) {
+        test::Common named;
+        named.name = "t" + std::to_string(i);
+        small.push_back(test::textEntry(named, "W", 12));
+    }
+    screen.write("small-texts.gsb", test::sceneBytes(test::nodeEntry({}, small)));
+
+    const std::string refusal = "builds more than " + std::to_string(StudioLoader::kMaxBuildBytesPerLoad) +
+                                " bytes of texts, tiles and particles";
+    const struct
+    {
+        const char* file;
+        std::function<Node*(const std::string&)> load;
+        size_t entries; // texts, fields, titles and tab headers showing their text, and scroll and list views
+    } screens[] = {
+        {"board.gsb", loadBinary, 2 * kRows + 1},
+        {"board.xml", loadProject, 2 * kRows + 1},
+        {"board.json", loadJson, 2 * kRows + 1},
+        {"settings.gsb", loadBinary, 6 + 1 + 30 + 30 + 12},
+    };
+    size_t cutAtScale1 = 0;
+    for (const float scale : {1.0f, 2.0f, 3.0f}) {
+        SCOPED_TRACE(scale);
+        const ContentScale device(scale);
+        for (const auto& s : screens) {
+            SCOPED_TRACE(s.file);
+            test::LogCapture log;
+            Node* node = s.load(s.file);
+            ASSERT_NE(nullptr, node);
+            EXPECT_EQ(s.entries, test::entriesBuiltUnder(node));
+            EXPECT_EQ(std::string::npos, log.text().find(refusal)) << log.text();
+            PoolManager::getInstance()->getCurrentPool()->clear();
+        }
+        // Cut at the same entry on every device, and the line says where and how many were built plain.
+        test::LogCapture log;
+        Node* node = loadBinary("small-texts.gsb");
+        ASSERT_NE(nullptr, node);
+        const size_t built = test::entriesBuiltUnder(node);
+        ASSERT_LT(built, static_cast<size_t>(kSmall));
+        if (scale == 1.0f)
+            cutAtScale1 = built;
+        EXPECT_NEAR(static_cast<double>(cutAtScale1), static_cast<double>(built), kSmall / 100.0);
+        const std::string line = "\"small-texts.gsb\" " + refusal +
+                                 " in one load; the entries past the budget are left out: from a Text named \"t" +
+                                 std::to_string(built) + "\" on, " + std::to_string(kSmall - built) +
+                                 " entries are built plain";
+        EXPECT_NE(std::string::npos, log.text().find(line)) << log.text();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+}
+
+// A 1.x UI file of a 4096-point panel holding the widget entries, each sized at `percent` of it.
+std::string percentUiFile(const char* classname, int times, float panel, float percent)
+{
+    const std::string side = std::to_string(static_cast<int>(panel));
+    return R"({"version": "1.6.0.0", "widgetTree": {"classname": "Panel", "options": {"name": "panel", "width": )" +
+           side + R"(, "height": )" + side + R"(}, "children": [)" + repeated(times, [&](int) {
+               return std::string(R"({"classname": ")") + classname +
+                      R"(", "options": {"name": "w", "text": "a", "fontSize": 20, "ignoreSize": false, )"
+                      R"("width": 10, "height": 10, "sizeType": 1, "sizePercentX": )" +
+                      std::to_string(percent) + R"(, "sizePercentY": )" + std::to_string(percent) + "}}";
+           }) +
+           "]}}";
+}
+
+// Round eleven's other gaps. A text or text field whose box a percent size or a layout component gives was weighed
+// at the box the file stored and drew a 4096-point square once it entered the scene (16 of them: 1.8 GB from 3 KB);
+// a password mask was built before it was weighed (2,000 letters of a 1,000-character style: 700 MB, and one
+// allocation of 256 MB from 33 KB of file); a text too large for any bitmap was shaped to learn so, weighed as an
+// empty node and shaped again to be drawn (4,095 shared entries: past a minute). Each is now weighed before it is
+// made: the box a text enters at, a mask's letters from its two lengths (and a mask cut at what a label shows), a
+// text's letters before it is shaped; a text that fits no bitmap is known so once.
+TEST(Regression, Issue187_BoxesMasksAndUnfitTextsAreWeighedBeforeTheyAreMade)
+{
+    test::SpriteScreen screen;
+    GX_REQUIRE_GL(screen.isValid());
+    constexpr size_t kNode = StudioLoader::kBuildBytesPerNode;
+    const Size huge(4096.0f, 4096.0f);
+    const auto textIn = [](const std::string& shown, const Size& box) {
+        return test::textWeight(static_cast<Label*>(ui::Text::create("", "", 20)->getVirtualRenderer()), shown, box);
+    };
+    const auto fieldIn = [](const std::string& shown, const Size& box) {
+        ui::TextField* probe = ui::TextField::create("", "", 20);
+        return test::textWeight(probe->getRenderer(), shown, box) + probe->countNodesBelow(~size_t{0}) * kNode;
+    };
+    ASSERT_GT(textIn("a", huge), StudioLoader::kMaxBuildBytesPerLoad);
+
+    // Entries of 10 points at 100 % of a 4096-point panel: percent sizes in a UI file, layout components in a scene
+    // file loaded at the visible size.
+    test::Common tiny;
+    tiny.width = tiny.height = 10.0f;
+    tiny.percentWidth = tiny.percentHeight = 1.0f;
+    test::Common panel;
+    panel.width = panel.height = 4096.0f;
+    const auto inPanel = [&](const test::Entry& entry) {
+        return test::sceneBytes(test::nodeEntry(
+            {}, {entries::container("Panel", std::vector<test::Entry>(16, entry), panel)}));
+    };
+    const auto visible = [](const std::string& file) { return StudioLoader().createNodeWithVisibleSize(file); };
+    // Password fields of 2,000 letters masked by a 1,000-character style, in a 300 × 40 box.
+    const std::string letters(2000, 'a');
+    const std::string style(1000, '*');
+    const Size fieldSize(300.0f, 40.0f);
+    test::Common fieldBox;
+    fieldBox.width = fieldSize.width;
+    fieldBox.height = fieldSize.height;
+    const std::string passwordOptions = R"("text": ")" + letters + R"(", "fontSize": 20, "passwordEnable": true, )"
+                                        R"("passwordStyleText": ")" +
+                                        style + R"(", "ignoreSize": false, "width": 300, "height": 40)";
+    const size_t masked = fieldIn(std::string(Label::kMaxStringLength, '*'), fieldSize);
+    // Texts of 16,384 letters at 100 points: no bitmap holds one.
+    const std::string wide(Label::kMaxStringLength, 'W');
+    ASSERT_EQ(0u, Label::createWithSystemFont("", "", 100.0f)->bitmapBytesFor(wide));
+
+    const std::vector<BudgetCase> cases = {
+        {"component-sized-texts.gsb", inPanel(entries::text(tiny, "a", 20, true)), visible, 16, textIn("a", huge),
+         true},
+        {"component-sized-fields.gsb", inPanel(entries::textField(tiny, "a", "", 20)), visible, 16, fieldIn("a", huge),
+         true},
+        {"ui-16-percent-size-texts.json", percentUiFile("Label", 16, 4096.0f, 1.0f), loadUi, 16, textIn("a", huge),
+         true},
+        {"ui-16-percent-size-fields.json", percentUiFile("TextField", 16, 4096.0f, 1.0f), loadUi, 16,
+         fieldIn("a", huge), true},
+        {"ui-percent-size-within.json", percentUiFile("Label", 4, 480.0f, 0.5f), loadUi, 4, 0, false},
+        {"password-fields.gsb", test::sceneBytes(test::nodeEntry(
+                                    {}, std::vector<test::Entry>(16, entries::textField(fieldBox, letters, "", 20,
+                                                                                        style)))),
+         loadBinary, 16, masked, true},
+        {"password-fields.xml", projectFile(repeated(16, [&](int) {
+             return R"(<AbstractNodeData Name="f" ctype="TextFieldObjectData" FontSize="20" LabelText=")" + letters +
+                    R"(" PasswordEnable="True" PasswordStyleText=")" + style +
+                    R"(" IsCustomSize="True"><Size X="300" Y="40"/></AbstractNodeData>)";
+         })),
+         loadProject, 16, masked, true},
+        {"password-fields.json", jsonScene(repeated(16, [&](int) { return jsonWidget("TextField", passwordOptions); })),
+         loadJson, 16, masked, true},
+        {"ui-password-fields.json", uiFile(repeated(16, [&](int) {
+             return R"({"classname": "TextField", "options": {)" + passwordOptions + "}}";
+         })),
+         loadUi, 16, masked, true},
+        {"shared-unfit-texts.gsb", test::sharedLevelsBytes(12, 2, test::textEntry({}, wide, 100)), loadBinary, 4095,
+         Label::characterCount(wide) * 96 + kNode, true},
+    };
+    // Drawn once, in the boxes the entries enter at.
+    expectBuiltWithinBudget(screen, cases, true, StudioLoader::kMaxBuildBytesPerLoad);
+
+    // One field of 16,384 letters masked by a 16,384-character style (33 KB of file): the mask stops at what a label
+    // shows, with a log line, and is weighed before anything near its 256 MB is asked for: past the budget here.
+    screen.write("long-mask.gsb", test::sceneBytes(test::nodeEntry(
+                                      {}, {entries::textField(fieldBox, std::string(Label::kMaxStringLength, 'a'),
+                                                              "", 20, std::string(Label::kMaxStringLength, '*'))})));
+    {
+        test::LogCapture log;
+        test::LargestAllocation largest;
+        Node* root = loadBinary("long-mask.gsb");
+        ASSERT_NE(nullptr, root);
+        EXPECT_NE(std::string::npos, log.text().find("a password mask of 268435456 characters is longer than a label "
+                                                     "shows (16384); it is cut"))
+            << log.text();
+        EXPECT_NE(std::string::npos, log.text().find("\"long-mask.gsb\" builds more than")) << log.text();
+        EXPECT_LE(largest.bytes(), size_t{4} << 20);
+    }
+    // A script's field shows the same mask.
+    {
+        test::LogCapture log;
+        test::LargestAllocation largest;
+        ui::TextField* field = ui::TextField::create("", "", 20);
+        field->setPasswordEnabled(true);
+        field->setPasswordStyleText(style.c_str());
+        field->setString(letters);
+        EXPECT_EQ(letters, field->getString());
+        EXPECT_EQ(std::string(Label::kMaxStringLength, '*'), field->getRenderer()->Label::getString());
+        EXPECT_NE(std::string::npos, log.text().find("a password mask of 2000000 characters")) << log.text();
+        // No more than the largest text bitmap, drawn at its natural size.
+        EXPECT_LE(largest.bytes(), size_t{64} << 20);
+    }
+
+    // A text that fits no bitmap is shaped to learn so once, not again at each draw.
+    {
+        test::LogCapture log;
+        Node* root = loadBinary("shared-unfit-texts.gsb");
+        ASSERT_NE(nullptr, root);
+        Scene* scene = Scene::create();
+        scene->addChild(root);
+        screen.screen.run(scene);
+        screen.screen.drawFrame();
+        screen.screen.drawFrame();
+        size_t refused = 0;
+        for (size_t at = log.text().find("beyond the largest text bitmap"); at != std::string::npos;
+             at = log.text().find("beyond the largest text bitmap", at + 1))
+            ++refused;
+        EXPECT_EQ(test::entriesBuiltUnder(root), refused);
+        EXPECT_GT(refused, 0u);
+        screen.screen.run(Scene::create());
+    }
+    PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
 } // namespace

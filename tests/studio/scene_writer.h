@@ -35,14 +35,17 @@ struct Common
     bool layout = false;
     std::string horizontalEdge, verticalEdge;
     float leftMargin = 0;
+    // Fractions of the parent's size the layout component gives the node (0: none).
+    float percentWidth = 0, percentHeight = 0;
 };
 
 inline flatbuffers::Offset<schema::NodeCommonOptions> writeCommon(Builder& b, const Common& c)
 {
     flatbuffers::Offset<schema::LayoutComponentData> layout;
-    if (c.layout)
-        layout = schema::CreateLayoutComponentDataDirect(b, false, false, 0, 0, false, false, 0, 0, false, false,
-                                                         c.horizontalEdge.c_str(), c.verticalEdge.c_str(),
+    if (c.layout || c.percentWidth > 0 || c.percentHeight > 0)
+        layout = schema::CreateLayoutComponentDataDirect(b, false, false, 0, 0, c.percentWidth > 0,
+                                                         c.percentHeight > 0, c.percentWidth, c.percentHeight, false,
+                                                         false, c.horizontalEdge.c_str(), c.verticalEdge.c_str(),
                                                          c.leftMargin);
     const schema::RotationSkewValue skew(c.skewX, c.skewY);
     const schema::PositionValue position(c.x, c.y);

@@ -801,7 +801,7 @@ bool measureTextBitmap(const char* text, const FontDefinition& definition, TextA
     FontStore& store = FontStore::instance();
     std::lock_guard<std::mutex> lock(store.mutex());
     TextPlan plan;
-    if (!planText(text, definition, align, store, false, plan))
+    if (!planText(text, definition, align, store, true, plan))
         return false;
     outWidth = static_cast<int>(plan.width);
     outHeight = static_cast<int>(plan.height);

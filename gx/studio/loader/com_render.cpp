@@ -124,14 +124,16 @@ gx::Node* makeFileNode(const detail::ComponentEntry& entry, const std::string& f
     // taken from the load's budget.
     gx::Node* node = nullptr;
     if (className == "GXTMXTiledMap") {
-        if (contains(filePath, ".tmx"))
-            detail::buildMap(detail::loadedMap(filePath), filePath, node);
+        if (contains(filePath, ".tmx") &&
+            detail::buildMap(detail::loadedMap(filePath), filePath, node) != detail::FileEntry::Built)
+            detail::SceneLoadBudget::noteBuiltPlain();
         return node;
     }
     if (className == "GXParticleSystemQuad") {
         if (!contains(filePath, ".plist"))
             return nullptr;
-        detail::buildParticles(filePath, 0, node);
+        if (detail::buildParticles(filePath, 0, node) != detail::FileEntry::Built)
+            detail::SceneLoadBudget::noteBuiltPlain();
         if (node)
             node->setPosition(0, 0);
         return node;

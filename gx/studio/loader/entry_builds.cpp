@@ -9,12 +9,20 @@
 #include "gx/tilemap/tmx_layer_info.h"
 #include "gx/tilemap/tmx_map_info.h"
 #include "gx/tilemap/tmx_tiled_map.h"
+#include "gx/director/director.h"
+#include "gx/renderer/vertex_types.h"
 #include "gx/ui/button.h"
+#include "gx/ui/layout_component.h"
+#include "gx/ui/page_view.h"
+#include "gx/ui/text.h"
 #include "gx/ui/text_field.h"
 #include "gx/ui/widget.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <unordered_map>
+#include <vector>
 
 namespace studio::detail {
 namespace {
@@ -85,7 +93,7 @@ FileEntry buildMap(LoadedMap& map, const std::string& path, gx::Node*& outNode)
     outNode = nullptr;
     if (SceneLoadBudget::buildSpent())
         return FileEntry::LeftOut;
-    if (map.leftOut || (map.info && !SceneLoadBudget::takeBuild(map.buildBytes)))
+    if (map.leftOut || (map.info && !SceneLoadBudget::takeBuild(map.buildBytes, "the map \"" + path + "\"")))
         return FileEntry::LeftOut;
     outNode = gx::TMXTiledMap::createWithMapInfo(map.info, path);
     return outNode ? FileEntry::Built : FileEntry::Failed;
@@ -121,7 +129,7 @@ FileEntry buildParticles(const std::string& path, int total, gx::Node*& outNode)
         const int particles = std::min(std::max(listed, total), gx::ParticleSystem::kMaxTotalParticles);
         const size_t bytes = static_cast<size_t>(particles) * gx::ParticleSystemQuad::kBytesPerParticle +
                              gx::StudioLoader::kBuildBytesPerNode;
-        if (!SceneLoadBudget::takeBuild(bytes))
+        if (!SceneLoadBudget::takeBuild(bytes, "the particles of \"" + path + "\""))
             return FileEntry::LeftOut;
     }
     outNode = gx::ParticleSystemQuad::create(path, loaded.list);
@@ -129,6 +137,48 @@ FileEntry buildParticles(const std::string& path, int total, gx::Node*& outNode)
 }
 
 namespace {
+
+// The entry as the budget's log line names it: "a Text named "title"" (a name from the file, cut at 64 bytes).
+std::string entryName(const gx::Node* node)
+{
+    const auto* widget = dynamic_cast<const gx::ui::Widget*>(node);
+    const std::string kind = widget ? widget->getDescription() : std::string("node");
+    if (!node || node->getName().empty())
+        return "a " + kind;
+    constexpr size_t kShown = 64;
+    const std::string& name = node->getName();
+    size_t end = std::min(name.size(), kShown);
+    while (end < name.size() && end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+        --end;
+    return "a " + kind + " named \"" + name.substr(0, end) + (end < name.size() ? "…" : "") + "\"";
+}
+
+// The entry a widget's renderer draws for: the widget, once the renderer is its child.
+std::string entryOfRenderer(const gx::Node* renderer)
+{
+    return entryName(renderer->getParent() ? renderer->getParent() : renderer);
+}
+
+// A bitmap's pixel bytes in points: the device's scale multiplies every screen's bitmaps alike.
+size_t inPoints(size_t pixelBytes)
+{
+    float scale = gx::Director::getInstance()->getContentScaleFactor();
+    // Not a number, or below 1, counts as 1.
+    if (!(scale > 1.0f))
+        scale = 1.0f;
+    scale = std::min(scale, gx::StudioLoader::kMaxWeighedContentScale);
+    return static_cast<size_t>(std::ceil(static_cast<double>(pixelBytes) / (static_cast<double>(scale) * scale)));
+}
+
+// Takes a text's letters (known before anything is shaped or made), then, only when they fit, its bitmap: a text
+// past the budget costs no shaping however long it is.
+bool takeText(gx::Label* label, size_t letters, const std::function<std::string()>& shown, const gx::Size& box,
+              const std::string& entry)
+{
+    if (!SceneLoadBudget::takeBuild(letters + gx::StudioLoader::kBuildBytesPerNode, entry))
+        return false;
+    return SceneLoadBudget::takeBuild(bitmapWeight(label, shown(), box), entry);
+}
 
 // Whether what the label would build showing text (in the box at its first draw) fits the load's budget; taken
 // from it when it does.
@@ -140,11 +190,76 @@ bool takeText(gx::Node* renderer, const std::string& text, const gx::Size& box)
     // Past the budget a text is left out without being measured: refusing costs the same however long it is.
     if (SceneLoadBudget::buildSpent())
         return false;
-    // Its bitmap's sprite or its letters' batch.
-    return SceneLoadBudget::takeBuild(label->buildBytesFor(text, box) + gx::StudioLoader::kBuildBytesPerNode);
+    return takeText(label, label->letterBytesFor(text), [&text] { return text; }, box, entryOfRenderer(renderer));
+}
+
+gx::Size largerOf(const gx::Size& a, const gx::Size& b)
+{
+    return gx::Size(std::max(a.width, b.width), std::max(a.height, b.height));
+}
+
+// The size a node takes as it enters under a parent of the size: a percent size without a layout component is
+// applied on entering; a layout component, when the tree is laid out (the larger of both counted).
+gx::Size enteringSize(gx::Node* node, const gx::Size& parentSize)
+{
+    auto* widget = dynamic_cast<gx::ui::Widget*>(node);
+    if (widget && !widget->isLayoutComponentEnabled()) {
+        const bool percent = widget->getSizeType() == gx::ui::Widget::SizeType::PERCENT;
+        return percent && !widget->isIgnoreContentAdaptWithSize() ? widget->customSizeIn(parentSize)
+                                                                   : node->getContentSize();
+    }
+    if (const auto* layout = dynamic_cast<gx::ui::LayoutComponent*>(node->getComponent(gx::ui::LayoutComponent::kName)))
+        return largerOf(node->getContentSize(), layout->sizeIn(parentSize));
+    return node->getContentSize();
+}
+
+// The label of a text or text field drawing in its box, and what it shows; null for any other node.
+gx::Label* boxedLabel(gx::Node* node, std::string& shown)
+{
+    if (auto* text = dynamic_cast<gx::ui::Text*>(node)) {
+        shown = text->getString();
+        return text->isIgnoreContentAdaptWithSize() ? nullptr : dynamic_cast<gx::Label*>(text->getVirtualRenderer());
+    }
+    if (auto* field = dynamic_cast<gx::ui::TextField*>(node)) {
+        gx::ui::UIGXTextField* renderer = field->getRenderer();
+        // The renderer's own string is the input; the label shows the mask or the placeholder.
+        shown = renderer ? renderer->gx::Label::getString() : std::string();
+        return field->isIgnoreContentAdaptWithSize() ? nullptr : renderer;
+    }
+    return nullptr;
+}
+
+// Weighs what the text or field draws in the box it enters at, when larger than the box it was weighed in (its
+// size as read); it shows nothing when the budget does not take it.
+void weighEnteringBox(gx::Node* node, const gx::Size& box)
+{
+    std::string shown;
+    gx::Label* label = boxedLabel(node, shown);
+    const gx::Size& weighed = node->getContentSize();
+    if (!label || shown.empty() || (box.width <= weighed.width && box.height <= weighed.height))
+        return;
+    if (!SceneLoadBudget::buildSpent() && SceneLoadBudget::takeBuild(bitmapWeight(label, shown, box), entryName(node)))
+        return;
+    if (auto* text = dynamic_cast<gx::ui::Text*>(node)) {
+        text->setString(std::string());
+    } else if (auto* field = dynamic_cast<gx::ui::TextField*>(node)) {
+        field->setString(std::string());
+        field->setPlaceHolder(std::string());
+    }
+    SceneLoadBudget::noteBuiltPlain();
 }
 
 } // namespace
+
+size_t letterWeight(const gx::Label* label, const std::string& text)
+{
+    return label->letterBytesFor(text) + gx::StudioLoader::kBuildBytesPerNode;
+}
+
+size_t bitmapWeight(const gx::Label* label, const std::string& text, const gx::Size& box)
+{
+    return inPoints(label->bitmapBytesFor(text, box));
+}
 
 std::string textWithinBudget(gx::Node* renderer, const std::string& text, const gx::Size& box)
 {
@@ -162,11 +277,24 @@ void showTitle(gx::ui::Button* button, const std::string& text)
 void showFieldTexts(gx::ui::TextField* field, const std::string& text, const std::string& placeholder,
                     const gx::Size& box)
 {
-    const gx::ui::UIGXTextField* renderer = field->getRenderer();
-    std::string shown = text.empty() ? placeholder : text;
-    if (!text.empty() && field->isPasswordEnabled() && renderer)
-        shown = renderer->passwordMaskOf(text);
-    const bool fits = takeText(field->getVirtualRenderer(), shown, box);
+    gx::ui::UIGXTextField* renderer = field->getRenderer();
+    bool fits = true;
+    if (renderer && SceneLoadBudget::inLoad()) {
+        if (text.empty() || !field->isPasswordEnabled()) {
+            fits = takeText(renderer, text.empty() ? placeholder : text, box);
+        } else if (SceneLoadBudget::buildSpent()) {
+            fits = false;
+        } else {
+            // The mask's letters are known from the two lengths: the field's text, cut at its limit, and the style.
+            size_t characters = gx::Label::characterCount(text);
+            if (field->isMaxLengthEnabled())
+                characters = std::min(characters, static_cast<size_t>(std::max(field->getMaxLength(), 0)));
+            const size_t letters = std::min(renderer->passwordMaskLength(characters),
+                                            static_cast<size_t>(gx::Label::kMaxStringLength));
+            fits = takeText(renderer, letters * sizeof(gx::V3F_C4B_T2F_Quad),
+                            [&] { return renderer->passwordMask(characters); }, box, entryName(field));
+        }
+    }
     // The text first: a placeholder given after it is not drawn.
     field->setString(fits ? text : std::string());
     field->setPlaceHolder(fits ? placeholder : std::string());
@@ -186,15 +314,47 @@ bool madeNodesWithinBudget(const gx::Node* built, bool countsItself)
     // Counted no further than the budget could take.
     constexpr size_t kMost = gx::StudioLoader::kMaxBuildBytesPerLoad / gx::StudioLoader::kBuildBytesPerNode + 1;
     const size_t nodes = built->countNodesBelow(kMost) + (countsItself ? 1 : 0);
-    return SceneLoadBudget::takeBuild(nodes * gx::StudioLoader::kBuildBytesPerNode);
+    return SceneLoadBudget::takeBuild(nodes * gx::StudioLoader::kBuildBytesPerNode, entryName(built));
 }
 
-std::string glyphsWithinBudget(const std::string& text)
+std::string glyphsWithinBudget(const gx::Node* entry, const std::string& text)
 {
     if (text.empty() || !SceneLoadBudget::inLoad())
         return text;
     const size_t bytes = gx::Label::glyphQuadBytes(text) + gx::StudioLoader::kBuildBytesPerNode;
-    return SceneLoadBudget::takeBuild(bytes) ? text : std::string();
+    return SceneLoadBudget::takeBuild(bytes, entryName(entry)) ? text : std::string();
+}
+
+void weighBoxesOnEntering(gx::Node* root)
+{
+    if (!root || !SceneLoadBudget::inLoad())
+        return;
+    gx::Director* director = gx::Director::getInstance();
+    // Walked without recursion: nested files make trees deeper than one file's.
+    struct Pending
+    {
+        gx::Node* node;
+        gx::Size parentSize;
+        bool takesParentSize; // a page view sizes its pages to itself
+    };
+    std::vector<Pending> pending{{root, director->getWinSize(), false}};
+    while (!pending.empty()) {
+        const Pending next = pending.back();
+        pending.pop_back();
+        gx::Size size = enteringSize(next.node, next.parentSize);
+        if (next.takesParentSize)
+            size = largerOf(size, next.parentSize);
+        if (next.node == root)
+            size = largerOf(size, director->getVisibleSize());
+        weighEnteringBox(next.node, size);
+        const bool pages = dynamic_cast<gx::ui::PageView*>(next.node) != nullptr;
+        for (gx::Node* child : next.node->getChildren()) {
+            // A scroll view's children sit in its inner container, never smaller than the view.
+            gx::Node* parent = child->getParent();
+            const gx::Size around = parent && parent != next.node ? largerOf(parent->getContentSize(), size) : size;
+            pending.push_back({child, pages ? size : around, pages});
+        }
+    }
 }
 
 void forgetFilesOfLoad()

@@ -148,6 +148,7 @@ gx::Node* GameMapReader::createNodeWithFlatBuffers(const flatbuffers::Table* nod
         }
     }
     // A stand-in keeps the stored name, transform and action tag, as for a missing file or one left out.
+    detail::SceneLoadBudget::noteBuiltPlain();
     gx::Node* node = gx::Node::create();
     if (node)
         apply(node, options);

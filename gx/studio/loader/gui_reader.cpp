@@ -123,12 +123,16 @@ gx::ui::Widget* GUIReader::widgetFromJsonFile(const char* fileName)
             textures->addImageAsync(image, nullptr);
 
     const int version = getVersionInteger(DictionaryHelper::getInstance()->getStringValue(document, "version"));
+    gx::ui::Widget* widget = nullptr;
     if (version > 249) {
         WidgetPropertiesReader0300 reader;
-        return reader.createWidget(document, uiFileDirectory(), name);
+        widget = reader.createWidget(document, uiFileDirectory(), name);
+    } else {
+        WidgetPropertiesReader0250 reader;
+        widget = reader.createWidget(document, uiFileDirectory(), name);
     }
-    WidgetPropertiesReader0250 reader;
-    return reader.createWidget(document, uiFileDirectory(), name);
+    budget.finish(widget);
+    return widget;
 }
 
 gx::ui::Widget* GUIReader::widgetFromBinaryFile(const char* fileName)
@@ -164,7 +168,9 @@ gx::ui::Widget* GUIReader::widgetFromBinaryFile(const char* fileName)
         return nullptr;
     }
     WidgetPropertiesReader0300 reader;
-    return reader.createWidgetFromBinary(&loader, root, name.c_str());
+    gx::ui::Widget* widget = reader.createWidgetFromBinary(&loader, root, name.c_str());
+    budget.finish(widget);
+    return widget;
 }
 
 void GUIReader::registerCustomReader(const std::string& className, gx::Ref* object, CustomPropertyCallback callback)

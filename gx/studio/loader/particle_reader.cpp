@@ -77,6 +77,7 @@ gx::Node* ParticleReader::createNodeWithFlatBuffers(const flatbuffers::Table* no
         }
     }
     // A stand-in keeps the stored name, transform and action tag for the scene's layout and timelines.
+    detail::SceneLoadBudget::noteBuiltPlain();
     gx::Node* node = gx::Node::create();
     if (node)
         apply(node, options);

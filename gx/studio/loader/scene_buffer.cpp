@@ -30,6 +30,10 @@ struct LoadBudget
     bool framesLogged = false;
     // Past the build budget every later entry is left out: refusing costs the same however much it would build.
     bool buildSpent = false;
+    // Where the build budget ran out (the file and its entry), and the entries left out since.
+    std::string cutFile;
+    std::string cutEntry;
+    size_t builtPlain = 0;
     // The files being loaded, innermost last: build refusals name the file whose entry asked.
     std::vector<std::string> files;
 };
@@ -160,8 +164,28 @@ SceneLoadBudget::SceneLoadBudget(const std::string& file)
 SceneLoadBudget::~SceneLoadBudget()
 {
     s_budget.files.pop_back();
-    if (--s_budget.scopes == 0)
-        forgetFilesOfLoad();
+    if (--s_budget.scopes > 0)
+        return;
+    forgetFilesOfLoad();
+    if (s_budget.buildSpent) {
+        constexpr auto kBudget = static_cast<unsigned long long>(gx::StudioLoader::kMaxBuildBytesPerLoad);
+        gx::log("StudioLoader: \"%s\" builds more than %llu bytes of texts, tiles and particles in one load; the "
+                "entries past the budget are left out: from %s on, %zu %s built plain",
+                s_budget.cutFile.c_str(), kBudget, s_budget.cutEntry.c_str(), s_budget.builtPlain,
+                s_budget.builtPlain == 1 ? "entry is" : "entries are");
+    }
+}
+
+void SceneLoadBudget::finish(gx::Node* root) const
+{
+    if (s_budget.scopes == 1)
+        weighBoxesOnEntering(root);
+}
+
+void SceneLoadBudget::noteBuiltPlain(size_t entries)
+{
+    if (s_budget.scopes > 0 && s_budget.buildSpent)
+        s_budget.builtPlain += entries;
 }
 
 bool SceneLoadBudget::inLoad()
@@ -179,17 +203,16 @@ bool SceneLoadBudget::nodesRefused()
     return s_budget.scopes > 0 && s_budget.nodesLogged;
 }
 
-bool SceneLoadBudget::takeBuild(size_t bytes)
+bool SceneLoadBudget::takeBuild(size_t bytes, const std::string& entry)
 {
     if (s_budget.scopes == 0)
         return true;
     if (s_budget.buildSpent)
         return false;
     if (bytes > s_budget.buildBytesLeft) {
-        constexpr auto kBudget = static_cast<unsigned long long>(gx::StudioLoader::kMaxBuildBytesPerLoad);
-        gx::log("StudioLoader: \"%s\" builds more than %llu bytes of texts, tiles and particles in one load; the "
-                "entries past the budget are left out",
-                s_budget.files.back().c_str(), kBudget);
+        // Logged when the load ends, with the entries left out after this one.
+        s_budget.cutFile = s_budget.files.back();
+        s_budget.cutEntry = entry;
         s_budget.buildSpent = true;
         return false;
     }

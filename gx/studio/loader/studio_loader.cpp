@@ -227,7 +227,9 @@ Node* StudioLoader::loadBuffer(const unsigned char* bytes, size_t size, const st
                 frames->addSpriteFramesWithFile(plist->str());
         }
     }
-    return walk(scene->nodeTree(), callback, depth, simulator);
+    Node* node = walk(scene->nodeTree(), callback, depth, simulator);
+    budget.finish(node);
+    return node;
 }
 
 Node* StudioLoader::createNodeFromTree(const studio::schema::SceneObject* tree, const NodeLoadCallback& callback)
@@ -236,7 +238,9 @@ Node* StudioLoader::createNodeFromTree(const studio::schema::SceneObject* tree, 
     const studio::detail::SceneLoadBudget budget("a scene tree");
     if (!studio::detail::SceneLoadBudget::takeEntries(tree, "a scene tree"))
         return nullptr;
-    return walk(tree, callback, 0);
+    Node* node = walk(tree, callback, 0);
+    budget.finish(node);
+    return node;
 }
 
 Node* StudioLoader::createNodeFromTree(const studio::schema::SceneObject* tree)

@@ -40,11 +40,17 @@ public:
     static constexpr std::size_t kMaxNodesPerLoad = 16384;
     /** Bytes of nested scene files one load may read over all its references (a file named twice counts twice). */
     static constexpr std::size_t kMaxNestedBytesPerLoad = std::size_t{16} << 20;
-    /** Bytes one load's entries may build, each entry's taken before it builds: a text's bitmap, 96 a glyph or tile
-     *  quad, 4 a tile map cell, a particle system's particles, and kBuildBytesPerNode for each node they make. Quads
-     *  and bitmaps are kept once more in GL, and a node holds more than its share: about 64 MB in all. The entry
-     *  that does not fit and every entry after it are left out (a plain node, or the widget without its text). */
+    /** Bytes one load's entries may build, each entry's taken before it builds: a text's bitmap in points (see
+     *  kMaxWeighedContentScale), 96 a letter it shapes or a glyph or tile quad, 4 a tile map cell, a particle
+     *  system's particles, and kBuildBytesPerNode for each node they make. Quads and bitmaps are kept once more in
+     *  GL, and a node holds more than its share: about 64 MB in all at content scale 1, text bitmaps taking the
+     *  scale's square times their weight. The entry that does not fit and every entry after it are left out (a
+     *  plain node, or the widget without its text), logged once the load ends. */
     static constexpr std::size_t kMaxBuildBytesPerLoad = std::size_t{16} << 20;
+    /** A text's bitmap weighs its pixels divided by the square of the content scale, so a screen weighs the same
+     *  on every device; the scale counts between 1 and this, the largest a device has, so a scale set higher makes
+     *  no more of a file. */
+    static constexpr float kMaxWeighedContentScale = 3.0f;
     /** What each node an entry makes counts toward kMaxBuildBytesPerLoad (the map and its layers, a particle system,
      *  a text's sprite or letter batch), as kMaxNodesPerLoad allows a node. */
     static constexpr std::size_t kBuildBytesPerNode = 4096;

@@ -110,6 +110,7 @@ Node* StudioLoader::loadNodeWithFile(const std::string& filename)
     }
     Node* node = loadNodeWithContent(content);
     studio::timeline::ActionTimelineCache::getInstance()->loadAnimationActionWithContent(filename, content);
+    budget.finish(node);
     return node;
 }
 
@@ -144,7 +145,9 @@ Node* StudioLoader::loadNodeWithContent(const std::string& content)
         log("StudioLoader: a JSON scene has no \"nodeTree\"");
         return nullptr;
     }
-    return loadJsonNode(json->getSubDictionary(document, "nodeTree"), 0);
+    Node* node = loadJsonNode(json->getSubDictionary(document, "nodeTree"), 0);
+    budget.finish(node);
+    return node;
 }
 
 Node* StudioLoader::loadJsonNode(const rapidjson::Value& object, unsigned level)
@@ -335,8 +338,10 @@ Node* StudioLoader::loadJsonParticle(const rapidjson::Value& options)
     Node* node = nullptr;
     studio::detail::buildParticles(plist, total, node);
     auto* particles = dynamic_cast<ParticleSystemQuad*>(node);
-    if (!particles)
+    if (!particles) {
+        studio::detail::SceneLoadBudget::noteBuiltPlain();
         return nullptr;
+    }
     particles->setTotalParticles(total);
     applyJsonNodeProperties(particles, options);
     return particles;
@@ -349,7 +354,8 @@ Node* StudioLoader::loadJsonTileMap(const rapidjson::Value& options)
     if (!file.empty()) {
         // Entries naming one map share its one reading in the load.
         Node* node = nullptr;
-        studio::detail::buildMap(studio::detail::loadedMap(file), file, node);
+        if (studio::detail::buildMap(studio::detail::loadedMap(file), file, node) != studio::detail::FileEntry::Built)
+            studio::detail::SceneLoadBudget::noteBuiltPlain();
         return node;
     }
     const std::string xml = textOr(json->getStringValue(options, "tmxString"));

@@ -67,8 +67,10 @@ void apply(TabControl* control, const schema::TabControlProps* options)
             ++s_nesting;
             // Past the load's budgets the other tabs are left out, however many the table lists (logged once).
             for (flatbuffers::uoffset_t i = 0; i < items->size(); ++i) {
-                if (detail::SceneLoadBudget::buildSpent() || detail::SceneLoadBudget::nodesRefused())
+                if (detail::SceneLoadBudget::buildSpent() || detail::SceneLoadBudget::nodesRefused()) {
+                    detail::SceneLoadBudget::noteBuiltPlain(items->size() - i);
                     break;
+                }
                 insertTab(control, items->Get(i), static_cast<int>(i));
             }
             --s_nesting;

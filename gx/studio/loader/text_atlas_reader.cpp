@@ -31,7 +31,7 @@ void apply(TextAtlas* atlas, const schema::TextAtlasProps* options)
     if (map && map->resourceType() == 0) {
         const std::string path = detail::text(map->path());
         if (detail::fileExists(path))
-            atlas->setProperty(detail::glyphsWithinBudget(detail::text(options->labelText())), path,
+            atlas->setProperty(detail::glyphsWithinBudget(atlas, detail::text(options->labelText())), path,
                                options->charWidth(), options->charHeight(), detail::text(options->startChar()));
     }
     WidgetReader::getInstance()->setPropsWithFlatBuffers(
@@ -63,7 +63,7 @@ void TextAtlasReader::setPropsFromJsonDictionary(gx::ui::Widget* widget, const r
     const rapidjson::Value& map = json->getSubDictionary(options, "charMapFileData");
     if (json->getIntValue(map, "resourceType", 0) == 0) {
         // A map without "path" or "startCharMap" gets the empty text for it.
-        atlas->setProperty(detail::glyphsWithinBudget(json->getStringValue(options, "stringValue", "12345678")),
+        atlas->setProperty(detail::glyphsWithinBudget(atlas, json->getStringValue(options, "stringValue", "12345678")),
                            resolveJsonResourcePath(map, "path", 0), json->getIntValue(options, "itemWidth", 24),
                            json->getIntValue(options, "itemHeight", 32),
                            json->getStringValue(options, "startCharMap", ""));
@@ -97,7 +97,7 @@ void TextAtlasReader::setPropsFromBinary(gx::ui::Widget* widget, BinaryDocument*
             startChar = value;
     });
     if (map.kind == 0)
-        atlas->setProperty(detail::glyphsWithinBudget(text), map.path, itemWidth, itemHeight, startChar);
+        atlas->setProperty(detail::glyphsWithinBudget(atlas, text), map.path, itemWidth, itemHeight, startChar);
     applyPendingProperties(atlas);
 }
 

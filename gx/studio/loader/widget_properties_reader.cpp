@@ -190,6 +190,9 @@ Widget* WidgetPropertiesReader::buildWithinBudget(const std::string& readerName,
                dynamic_cast<gx::ui::TextAtlas*>(widget);
     if (widget && !textKind && !detail::madeNodesWithinBudget(widget))
         leftOut = true;
+    // A text kind past the budget stays, without its text.
+    if (leftOut || textKind)
+        detail::SceneLoadBudget::noteBuiltPlain();
     if (!leftOut)
         return widget;
     Widget* standIn = Widget::create();

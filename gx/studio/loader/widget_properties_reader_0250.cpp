@@ -283,7 +283,7 @@ void WidgetPropertiesReader0250::setPropsForLabelAtlasFromJsonDictionary(Widget*
     const std::string map = textOf(options, "charMapFile");
     // The cells stay in pixels of the image: the character map divides by the content scale factor itself.
     if (complete && !map.empty())
-        atlas->setProperty(detail::glyphsWithinBudget(textOf(options, "stringValue")), m_filePath + map,
+        atlas->setProperty(detail::glyphsWithinBudget(atlas, textOf(options, "stringValue")), m_filePath + map,
                            intOf(options, "itemWidth"), intOf(options, "itemHeight"), textOf(options, "startCharMap"));
     setColorPropsForWidgetFromJsonDictionary(widget, options);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 namespace gx {
+class Label;
 class Node;
 class TMXMapInfo;
 namespace ui {
@@ -47,10 +48,19 @@ FileEntry buildMap(LoadedMap& map, const std::string& path, gx::Node*& outNode);
  *  budget takes its particles (Built); LeftOut or Failed otherwise. */
 FileEntry buildParticles(const std::string& path, int total, gx::Node*& outNode);
 
+/** What a load weighs a label's letters at: what laying the text out takes (96 bytes a letter shaped or glyph
+ *  quad made, known from the text's length) and StudioLoader::kBuildBytesPerNode for the node that draws them. */
+size_t letterWeight(const gx::Label* label, const std::string& text);
+/** What a load weighs a label's bitmap at: its bytes in points, its pixels divided by the square of the content
+ *  scale (counted between 1 and StudioLoader::kMaxWeighedContentScale), the larger of its natural size and the box
+ *  counted (Label::bitmapBytesFor). */
+size_t bitmapWeight(const gx::Label* label, const std::string& text, const gx::Size& box);
+
 /** The text when what its label (a widget's renderer) would build showing it fits the load's budget, taken from the
- *  budget; the empty text (the widget shows none; logged by the budget) when it does not. Outside a load the text.
- *  A box is the custom size the widget gives the label at its first draw (zero for none): the larger of the bitmap
- *  the label draws now and the one it draws in the box is weighed. */
+ *  budget: its letters first, before the text is shaped, then its bitmap; the empty text (the widget shows none;
+ *  logged by the budget) when it does not. Outside a load the text. A box is the custom size the widget gives the
+ *  label at its first draw (zero for none): the larger of the bitmap the label draws now and the one it draws in
+ *  the box is weighed. */
 std::string textWithinBudget(gx::Node* renderer, const std::string& text, const gx::Size& box = gx::Size::ZERO);
 
 /** The box a widget gives its label at its first draw: its content size when it keeps a custom one, else none. */
@@ -63,7 +73,8 @@ void showTitle(gx::ui::Button* button, const std::string& text);
 
 /** Gives the text field its text and placeholder once its font, size, limits and password style are set, so what
  *  it shows is drawn once: weighed first in the box (what the field shows: its text, masked when a password, or
- *  the placeholder without one), and both left out when the load's budget does not take it. */
+ *  the placeholder without one; a mask's letters known from the two lengths before the mask is made), and both
+ *  left out when the load's budget does not take it. */
 void showFieldTexts(gx::ui::TextField* field, const std::string& text, const std::string& placeholder,
                     const gx::Size& box);
 
@@ -73,8 +84,14 @@ void showFieldTexts(gx::ui::TextField* field, const std::string& text, const std
  *  they do not, or when the budget is spent. Outside a load true. */
 bool madeNodesWithinBudget(const gx::Node* built, bool countsItself = false);
 
-/** The same for a text shown in a character map's cells: its glyph quads. */
-std::string glyphsWithinBudget(const std::string& text);
+/** The same for a text shown in a character map's cells (the entry's widget): its glyph quads. */
+std::string glyphsWithinBudget(const gx::Node* entry, const std::string& text);
+
+/** The tree a load hands over, as it enters a scene: a text or text field whose percent size, or layout component,
+ *  gives it a box larger than the one it was weighed in (a root taking the visible size, as
+ *  StudioLoader::createNodeWithVisibleSize gives it, and the window around it) takes what it draws in that box from
+ *  the budget first, and shows nothing when the budget does not take it. */
+void weighBoxesOnEntering(gx::Node* root);
 
 /** Forgets what the load read; the budget calls it when its outermost scope ends. */
 void forgetFilesOfLoad();

@@ -79,6 +79,7 @@ gx::Node* createVerifiedWithinBudget(const flatbuffers::Table* table, void (*app
         if (!SceneLoadBudget::buildSpent() || (target && weighed == Weighed::Parts))
             return target;
     }
+    SceneLoadBudget::noteBuiltPlain();
     gx::Node* standIn = gx::Node::create();
     if (standIn)
         applyNodeCommonOptions(standIn, options->baseOptions());
