@@ -93,7 +93,8 @@ FileEntry buildMap(LoadedMap& map, const std::string& path, gx::Node*& outNode)
     outNode = nullptr;
     if (SceneLoadBudget::buildSpent())
         return FileEntry::LeftOut;
-    if (map.leftOut || (map.info && !SceneLoadBudget::takeBuild(map.buildBytes, "the map \"" + path + "\"")))
+    const auto entry = [&path] { return "the map \"" + path + "\""; };
+    if (map.leftOut || (map.info && !SceneLoadBudget::takeBuild(map.buildBytes, entry)))
         return FileEntry::LeftOut;
     outNode = gx::TMXTiledMap::createWithMapInfo(map.info, path);
     return outNode ? FileEntry::Built : FileEntry::Failed;
@@ -129,7 +130,7 @@ FileEntry buildParticles(const std::string& path, int total, gx::Node*& outNode)
         const int particles = std::min(std::max(listed, total), gx::ParticleSystem::kMaxTotalParticles);
         const size_t bytes = static_cast<size_t>(particles) * gx::ParticleSystemQuad::kBytesPerParticle +
                              gx::StudioLoader::kBuildBytesPerNode;
-        if (!SceneLoadBudget::takeBuild(bytes, "the particles of \"" + path + "\""))
+        if (!SceneLoadBudget::takeBuild(bytes, [&path] { return "the particles of \"" + path + "\""; }))
             return FileEntry::LeftOut;
     }
     outNode = gx::ParticleSystemQuad::create(path, loaded.list);
@@ -173,7 +174,7 @@ size_t inPoints(size_t pixelBytes)
 // Takes a text's letters (known before anything is shaped or made), then, only when they fit, its bitmap: a text
 // past the budget costs no shaping however long it is.
 bool takeText(gx::Label* label, size_t letters, const std::function<std::string()>& shown, const gx::Size& box,
-              const std::string& entry)
+              const std::function<std::string()>& entry)
 {
     if (!SceneLoadBudget::takeBuild(letters + gx::StudioLoader::kBuildBytesPerNode, entry))
         return false;
@@ -190,7 +191,8 @@ bool takeText(gx::Node* renderer, const std::string& text, const gx::Size& box)
     // Past the budget a text is left out without being measured: refusing costs the same however long it is.
     if (SceneLoadBudget::buildSpent())
         return false;
-    return takeText(label, label->letterBytesFor(text), [&text] { return text; }, box, entryOfRenderer(renderer));
+    return takeText(label, label->letterBytesFor(text), [&text] { return text; }, box,
+                    [renderer] { return entryOfRenderer(renderer); });
 }
 
 gx::Size largerOf(const gx::Size& a, const gx::Size& b)
@@ -238,7 +240,8 @@ void weighEnteringBox(gx::Node* node, const gx::Size& box)
     const gx::Size& weighed = node->getContentSize();
     if (!label || shown.empty() || (box.width <= weighed.width && box.height <= weighed.height))
         return;
-    if (!SceneLoadBudget::buildSpent() && SceneLoadBudget::takeBuild(bitmapWeight(label, shown, box), entryName(node)))
+    if (!SceneLoadBudget::buildSpent() &&
+        SceneLoadBudget::takeBuild(bitmapWeight(label, shown, box), [node] { return entryName(node); }))
         return;
     if (auto* text = dynamic_cast<gx::ui::Text*>(node)) {
         text->setString(std::string());
@@ -292,7 +295,8 @@ void showFieldTexts(gx::ui::TextField* field, const std::string& text, const std
             const size_t letters = std::min(renderer->passwordMaskLength(characters),
                                             static_cast<size_t>(gx::Label::kMaxStringLength));
             fits = takeText(renderer, letters * sizeof(gx::V3F_C4B_T2F_Quad),
-                            [&] { return renderer->passwordMask(characters); }, box, entryName(field));
+                            [&] { return renderer->passwordMask(characters); }, box,
+                            [field] { return entryName(field); });
         }
     }
     // The text first: a placeholder given after it is not drawn.
@@ -314,7 +318,8 @@ bool madeNodesWithinBudget(const gx::Node* built, bool countsItself)
     // Counted no further than the budget could take.
     constexpr size_t kMost = gx::StudioLoader::kMaxBuildBytesPerLoad / gx::StudioLoader::kBuildBytesPerNode + 1;
     const size_t nodes = built->countNodesBelow(kMost) + (countsItself ? 1 : 0);
-    return SceneLoadBudget::takeBuild(nodes * gx::StudioLoader::kBuildBytesPerNode, entryName(built));
+    const size_t bytes = nodes * gx::StudioLoader::kBuildBytesPerNode;
+    return SceneLoadBudget::takeBuild(bytes, [built] { return entryName(built); });
 }
 
 std::string glyphsWithinBudget(const gx::Node* entry, const std::string& text)
@@ -322,7 +327,7 @@ std::string glyphsWithinBudget(const gx::Node* entry, const std::string& text)
     if (text.empty() || !SceneLoadBudget::inLoad())
         return text;
     const size_t bytes = gx::Label::glyphQuadBytes(text) + gx::StudioLoader::kBuildBytesPerNode;
-    return SceneLoadBudget::takeBuild(bytes, entryName(entry)) ? text : std::string();
+    return SceneLoadBudget::takeBuild(bytes, [entry] { return entryName(entry); }) ? text : std::string();
 }
 
 void weighBoxesOnEntering(gx::Node* root)

@@ -203,7 +203,7 @@ bool SceneLoadBudget::nodesRefused()
     return s_budget.scopes > 0 && s_budget.nodesLogged;
 }
 
-bool SceneLoadBudget::takeBuild(size_t bytes, const std::string& entry)
+bool SceneLoadBudget::takeBuild(size_t bytes, const std::function<std::string()>& entry)
 {
     if (s_budget.scopes == 0)
         return true;
@@ -212,7 +212,7 @@ bool SceneLoadBudget::takeBuild(size_t bytes, const std::string& entry)
     if (bytes > s_budget.buildBytesLeft) {
         // Logged when the load ends, with the entries left out after this one.
         s_budget.cutFile = s_budget.files.back();
-        s_budget.cutEntry = entry;
+        s_budget.cutEntry = entry();
         s_budget.buildSpent = true;
         return false;
     }

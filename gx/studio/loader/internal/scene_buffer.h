@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace gx {
@@ -83,9 +84,9 @@ public:
     static bool takeNestedFrames(const uint8_t* data, size_t size, const std::string& file);
     /** Inside a load, takes the bytes an entry will build (StudioLoader::kMaxBuildBytesPerLoad in all) before it
      *  builds them; false when fewer are left, and for every entry after that one, which leave them out. The entry
-     *  (as the log line names it: "a Text named \"title\"") is where the cut began when it is the first refused.
-     *  Outside a load always true. */
-    static bool takeBuild(size_t bytes, const std::string& entry);
+     *  (as the log line names it: "a Text named \"title\""), asked only of the first refused, is where the cut
+     *  began. Outside a load always true. */
+    static bool takeBuild(size_t bytes, const std::function<std::string()>& entry);
     /** Whether the running load refused what an entry would build: later entries are left out unbuilt. */
     static bool buildSpent();
     /** Counts entries built plain (a stand-in, a widget without its text, or nothing) once the build budget is
