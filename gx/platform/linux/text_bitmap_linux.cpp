@@ -1,6 +1,7 @@
 #include "gx/platform/text_bitmap.h"
 
 #include "gx/platform/native_text_input.h"
+#include "gx/platform/linux/stand_in_control.h"
 
 #include "gx/base/log.h"
 #include "gx/base/memory_pool.h"
@@ -9,7 +10,9 @@
 #include "gx/scene/font_definition.h"
 
 #include <fontconfig/fontconfig.h>
+#include <fribidi.h>
 #include <ft2build.h>
+#include <raqm.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 #include FT_GLYPH_H
@@ -188,23 +191,32 @@ public:
         return face;
     }
 
-    // A face that holds the character, for characters the text's face lacks; null when no font holds it.
+    // A face that holds the character, for characters the text's face lacks; null when no font holds it. Each
+    // character is looked up once in the process, found or not: the fonts to fall back on are listed once, in
+    // fontconfig's order of preference for the default sans face, with what each holds.
     FT_Face fallbackFace(char32_t ch)
     {
         const auto cached = m_fallbackByChar.find(ch);
         if (cached != m_fallbackByChar.end())
             return cached->second;
+        ++m_fallbackLookups;
         FT_Face face = nullptr;
-        std::string path;
-        int index = 0;
-        if (m_fontconfigReady && matchFontFile("sans-serif", ch, path, index)) {
-            face = openFace(path, index);
-            if (face && FT_Get_Char_Index(face, ch) == 0)
+        const FallbackFonts& fonts = fallbackFonts();
+        if (fonts.coverage && FcCharSetHasChar(fonts.coverage, ch)) {
+            for (const FallbackFont& font : fonts.fonts) {
+                if (!FcCharSetHasChar(font.characters, ch))
+                    continue;
+                face = openFace(font.path, font.index);
+                if (face && FT_Get_Char_Index(face, ch) != 0)
+                    break;
                 face = nullptr;
+            }
         }
         m_fallbackByChar.emplace(ch, face);
         return face;
     }
+
+    size_t fallbackLookups() const { return m_fallbackLookups; }
 
 private:
     FontStore()
@@ -215,6 +227,65 @@ private:
         // Every pattern is released after use, so fontconfig's own state can go at exit; leak checkers see none.
         if (m_fontconfigReady)
             std::atexit(FcFini);
+    }
+
+    struct FallbackFont
+    {
+        std::string path;
+        int index = 0;
+        FcCharSet* characters = nullptr;
+    };
+    struct FallbackFonts
+    {
+        std::vector<FallbackFont> fonts;
+        // What the fonts hold together: a character outside it is in none of them.
+        FcCharSet* coverage = nullptr;
+    };
+
+    // Owned copies of fontconfig's sets, so they outlive its caches at exit.
+    static FcCharSet* copyOf(const FcCharSet* characters)
+    {
+        FcCharSet* copy = FcCharSetCreate();
+        if (copy && characters && !FcCharSetMerge(copy, characters, nullptr)) {
+            FcCharSetDestroy(copy);
+            return nullptr;
+        }
+        return copy;
+    }
+
+    const FallbackFonts& fallbackFonts()
+    {
+        if (m_fallbackListed || !m_fontconfigReady)
+            return m_fallback;
+        m_fallbackListed = true;
+        FcPattern* pattern = FcPatternCreate();
+        if (!pattern)
+            return m_fallback;
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcCharSet* coverage = nullptr;
+        // Trimmed: fonts that add nothing to those before them are left out.
+        if (FcFontSet* sorted = FcFontSort(nullptr, pattern, FcTrue, &coverage, &result)) {
+            for (int i = 0; i < sorted->nfont; ++i) {
+                FallbackFont font;
+                FcCharSet* characters = nullptr;
+                if (!patternFile(sorted->fonts[i], font.path, font.index) ||
+                    FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &characters) != FcResultMatch)
+                    continue;
+                font.characters = copyOf(characters);
+                if (font.characters)
+                    m_fallback.fonts.push_back(std::move(font));
+            }
+            FcFontSetDestroy(sorted);
+        }
+        if (coverage) {
+            m_fallback.coverage = copyOf(coverage);
+            FcCharSetDestroy(coverage);
+        }
+        FcPatternDestroy(pattern);
+        return m_fallback;
     }
 
     FT_Face defaultFace()
@@ -258,24 +329,43 @@ private:
     std::map<std::pair<std::string, int>, FT_Face> m_facesByFile;
     std::unordered_map<std::string, FT_Face> m_facesByName;
     std::unordered_map<char32_t, FT_Face> m_fallbackByChar;
+    bool m_fallbackListed = false;
+    FallbackFonts m_fallback;
+    size_t m_fallbackLookups = 0;
 };
 
-// ---- Shaping: glyphs and break opportunities, independent of the size
+// ---- Shaping: each paragraph's runs shaped once, independent of the size
 
-struct Glyph
+// A glyph as shaping places it, in ems of its face; offsets move it from the pen, up for y.
+struct ShapedGlyph
 {
     FT_Face face = nullptr;
     FT_UInt index = 0;
-    // Advance and kerning with the glyph before, in ems.
     double advance = 0.0;
-    double kerning = 0.0;
-    bool visible = false;
+    double offsetX = 0.0;
+    double offsetY = 0.0;
+    size_t cluster = 0;
+};
+
+// One character of a paragraph as wrapping sees it. Shaping gives each cluster (a letter with its marks, a
+// ligature) one advance; the cluster's first character holds it, the others hold 0 and never begin a line.
+struct Cell
+{
+    double advance = 0.0;
+    bool clusterStart = false;
     bool isSpace = false;
     bool breakBefore = false;
     bool breakAfter = false;
 };
 
-using Paragraph = std::vector<Glyph>;
+struct Paragraph
+{
+    // The characters as shaped: tabs become spaces, other controls zero-width spaces (no room, no ink).
+    std::u32string text;
+    std::vector<FT_Face> faces;
+    std::vector<Cell> cells;
+    bool rightToLeft = false;
+};
 
 struct ShapedText
 {
@@ -295,12 +385,101 @@ bool isControl(char32_t ch)
     return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F);
 }
 
-double advanceInEms(FT_Face face, FT_UInt index)
+// Shaping reads advances through FreeType at the face's size: one pixel per font unit, unhinted, gives them in
+// font units whatever size the text is drawn at.
+bool sizeForShaping(FT_Face face)
 {
-    FT_Fixed advance = 0;
-    if (FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &advance) != 0)
-        return 0.0;
-    return static_cast<double>(advance) / face->units_per_EM;
+    return FT_Set_Pixel_Sizes(face, face->units_per_EM, face->units_per_EM) == 0;
+}
+
+// Shapes the characters [begin, end) of a paragraph as one line in the paragraph's direction: its runs ordered
+// and shaped, the glyphs in visual order from the left. Leaves the faces at their shaping size.
+std::vector<ShapedGlyph> shapeRange(const Paragraph& paragraph, size_t begin, size_t end)
+{
+    std::vector<ShapedGlyph> glyphs;
+    if (end <= begin)
+        return glyphs;
+    raqm_t* shaper = raqm_create();
+    if (!shaper)
+        return glyphs;
+    const auto* text = reinterpret_cast<const uint32_t*>(paragraph.text.data() + begin);
+    bool ready = raqm_set_text(shaper, text, end - begin) &&
+                 raqm_set_par_direction(shaper, paragraph.rightToLeft ? RAQM_DIRECTION_RTL : RAQM_DIRECTION_LTR) &&
+                 raqm_set_freetype_load_flags(shaper, FT_LOAD_NO_HINTING);
+    for (size_t i = begin; ready && i < end;) {
+        size_t j = i + 1;
+        while (j < end && paragraph.faces[j] == paragraph.faces[i])
+            ++j;
+        ready = sizeForShaping(paragraph.faces[i]) &&
+                raqm_set_freetype_face_range(shaper, paragraph.faces[i], i - begin, j - i);
+        i = j;
+    }
+    size_t count = 0;
+    const raqm_glyph_t* out = ready && raqm_layout(shaper) ? raqm_get_glyphs(shaper, &count) : nullptr;
+    glyphs.reserve(out ? count : 0);
+    for (size_t g = 0; out && g < count; ++g) {
+        if (!out[g].ftface || out[g].cluster >= end - begin)
+            continue;
+        const double unitsPerEm = 64.0 * out[g].ftface->units_per_EM;
+        glyphs.push_back({out[g].ftface, out[g].index, out[g].x_advance / unitsPerEm, out[g].x_offset / unitsPerEm,
+                          out[g].y_offset / unitsPerEm, begin + out[g].cluster});
+    }
+    raqm_destroy(shaper);
+    return glyphs;
+}
+
+// The paragraph of characters [from, to): each character's face, the paragraph's direction, and each cluster's
+// advance from shaping the whole paragraph as one line.
+Paragraph shapeParagraph(const std::u32string& source, size_t from, size_t to, FT_Face face, FontStore& store)
+{
+    Paragraph paragraph;
+    const size_t count = to - from;
+    paragraph.text.reserve(count);
+    paragraph.faces.reserve(count);
+    paragraph.cells.resize(count);
+    FT_Face previous = face;
+    for (size_t i = 0; i < count; ++i) {
+        const char32_t ch = source[from + i];
+        Cell& cell = paragraph.cells[i];
+        cell.isSpace = StringUtils::isUnicodeSpace(ch) && !StringUtils::isUnicodeNonBreaking(ch);
+        // Ideographs may be broken before and after, as well as at spaces; a zero-width space is a break hint.
+        cell.breakBefore = cell.breakAfter = StringUtils::isCJKUnicode(ch);
+        if (ch == 0x200B)
+            cell.breakAfter = true;
+        char32_t shaped = ch;
+        if (ch == U'\t')
+            shaped = U' ';
+        else if (isControl(ch))
+            shaped = 0x200B;
+        // A character the face lacks comes from the face of the one before when that holds it (a letter keeps its
+        // marks), else from a fallback face; shaping spaces itself where a face has none.
+        FT_Face chosen = face;
+        if (!StringUtils::isUnicodeSpace(shaped) && !StringUtils::isZeroWidthFormat(shaped) &&
+            FT_Get_Char_Index(face, shaped) == 0) {
+            if (previous != face && FT_Get_Char_Index(previous, shaped) != 0)
+                chosen = previous;
+            else if (FT_Face fallback = store.fallbackFace(shaped))
+                chosen = fallback;
+        }
+        previous = chosen;
+        paragraph.text.push_back(shaped);
+        paragraph.faces.push_back(chosen);
+    }
+    if (count == 0)
+        return paragraph;
+
+    std::vector<FriBidiCharType> types(count);
+    fribidi_get_bidi_types(reinterpret_cast<const FriBidiChar*>(paragraph.text.data()),
+                           static_cast<FriBidiStrIndex>(count), types.data());
+    paragraph.rightToLeft = fribidi_get_par_direction(types.data(), static_cast<FriBidiStrIndex>(count)) ==
+                            FRIBIDI_PAR_RTL;
+
+    for (const ShapedGlyph& glyph : shapeRange(paragraph, 0, count)) {
+        Cell& cell = paragraph.cells[glyph.cluster];
+        cell.advance += glyph.advance;
+        cell.clusterStart = true;
+    }
+    return paragraph;
 }
 
 ShapedText shapeText(const std::u32string& text, FT_Face face, FontStore& store)
@@ -313,50 +492,15 @@ ShapedText shapeText(const std::u32string& text, FT_Face face, FontStore& store)
     shaped.ascent = ascent;
     shaped.lineHeight = std::max(face->height / unitsPerEm, ascent + descent);
 
-    const FT_UInt spaceIndex = FT_Get_Char_Index(face, U' ');
-    const double spaceAdvance = spaceIndex ? advanceInEms(face, spaceIndex) : 0.25;
-    const bool hasKerning = FT_HAS_KERNING(face);
-
-    shaped.paragraphs.emplace_back();
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char32_t ch = text[i];
-        if (isParagraphSeparator(ch)) {
-            // CR LF ends one paragraph.
-            if (ch == 0x0D && i + 1 < text.size() && text[i + 1] == 0x0A)
-                ++i;
-            shaped.paragraphs.emplace_back();
+    size_t begin = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !isParagraphSeparator(text[i]))
             continue;
-        }
-        Glyph glyph;
-        glyph.isSpace = StringUtils::isUnicodeSpace(ch) && !StringUtils::isUnicodeNonBreaking(ch);
-        if (isControl(ch) && ch != U'\t') {
-            shaped.paragraphs.back().push_back(glyph);
-            continue;
-        }
-        glyph.face = face;
-        glyph.index = FT_Get_Char_Index(face, ch);
-        if (glyph.index == 0 && !StringUtils::isUnicodeSpace(ch)) {
-            if (FT_Face fallback = store.fallbackFace(ch)) {
-                glyph.face = fallback;
-                glyph.index = FT_Get_Char_Index(fallback, ch);
-            }
-        }
-        if (glyph.index == 0 && StringUtils::isUnicodeSpace(ch)) {
-            glyph.advance = spaceAdvance;
-        } else {
-            glyph.advance = advanceInEms(glyph.face, glyph.index);
-            glyph.visible = !StringUtils::isUnicodeSpace(ch);
-        }
-        Paragraph& paragraph = shaped.paragraphs.back();
-        if (hasKerning && !paragraph.empty() && paragraph.back().face == face && glyph.face == face) {
-            FT_Vector kerning{0, 0};
-            if (FT_Get_Kerning(face, paragraph.back().index, glyph.index, FT_KERNING_UNSCALED, &kerning) == 0)
-                glyph.kerning = kerning.x / unitsPerEm;
-        }
-        // Ideographs may be broken before and after, as well as at spaces.
-        if (StringUtils::isCJKUnicode(ch))
-            glyph.breakBefore = glyph.breakAfter = true;
-        paragraph.push_back(glyph);
+        shaped.paragraphs.push_back(shapeParagraph(text, begin, i, face, store));
+        // CR LF ends one paragraph.
+        if (i + 1 < text.size() && text[i] == 0x0D && text[i + 1] == 0x0A)
+            ++i;
+        begin = i + 1;
     }
     return shaped;
 }
@@ -368,7 +512,9 @@ struct Line
     size_t paragraph = 0;
     size_t begin = 0;
     size_t end = 0;
-    // Points; a line broken by wrapping leaves out the spaces at the break.
+    // Where the line's shown characters end: a line broken by wrapping leaves out the spaces at the break.
+    size_t shownEnd = 0;
+    // Points, of the shown characters.
     double width = 0.0;
 };
 
@@ -382,6 +528,12 @@ struct Layout
     double ascent = 0.0;
 };
 
+// Whether a line may begin at the character: never inside a cluster.
+bool mayBeginLine(const Paragraph& paragraph, size_t at)
+{
+    return at >= paragraph.cells.size() || paragraph.cells[at].clusterStart;
+}
+
 // Greedy word wrapping inside boxWidth; lines below boxHeight are dropped, but one line is always kept.
 Layout layoutText(const ShapedText& shaped, double size, double lineSpacing, double boxWidth, double boxHeight)
 {
@@ -392,10 +544,11 @@ Layout layoutText(const ShapedText& shaped, double size, double lineSpacing, dou
     const double limit = boxWidth + kFitSlack;
 
     for (size_t p = 0; p < shaped.paragraphs.size(); ++p) {
-        const Paragraph& glyphs = shaped.paragraphs[p];
-        const size_t count = glyphs.size();
+        const Paragraph& paragraph = shaped.paragraphs[p];
+        const std::vector<Cell>& cells = paragraph.cells;
+        const size_t count = cells.size();
         if (count == 0) {
-            layout.lines.push_back({p, 0, 0, 0.0});
+            layout.lines.push_back({p, 0, 0, 0, 0.0});
             continue;
         }
         size_t position = 0;
@@ -403,45 +556,53 @@ Layout layoutText(const ShapedText& shaped, double size, double lineSpacing, dou
             const size_t begin = position;
             double x = 0.0;
             double contentEnd = 0.0;
+            size_t contentEndAt = begin;
             size_t breakAt = 0;
+            size_t breakShownEnd = 0;
             double breakWidth = 0.0;
             size_t j = begin;
             bool wrapped = false;
             for (; j < count; ++j) {
-                const Glyph& glyph = glyphs[j];
-                const double advance = (glyph.advance + (j > begin ? glyph.kerning : 0.0)) * size;
-                if (glyph.isSpace) {
+                const Cell& cell = cells[j];
+                const double advance = cell.advance * size;
+                if (cell.isSpace) {
                     x += advance;
-                    breakAt = j + 1;
-                    breakWidth = contentEnd;
+                    if (mayBeginLine(paragraph, j + 1)) {
+                        breakAt = j + 1;
+                        breakShownEnd = contentEndAt;
+                        breakWidth = contentEnd;
+                    }
                     continue;
                 }
-                if (j > begin && glyph.breakBefore) {
+                if (j > begin && cell.breakBefore && cell.clusterStart) {
                     breakAt = j;
+                    breakShownEnd = contentEndAt;
                     breakWidth = contentEnd;
                 }
-                if (j > begin && x + advance > limit) {
+                if (j > begin && cell.clusterStart && x + advance > limit) {
                     wrapped = true;
                     break;
                 }
                 x += advance;
                 contentEnd = x;
-                if (glyph.breakAfter) {
+                contentEndAt = j + 1;
+                if (cell.breakAfter && mayBeginLine(paragraph, j + 1)) {
                     breakAt = j + 1;
+                    breakShownEnd = contentEndAt;
                     breakWidth = contentEnd;
                 }
             }
             if (!wrapped) {
-                layout.lines.push_back({p, begin, count, x});
+                layout.lines.push_back({p, begin, count, count, x});
                 position = count;
             } else if (breakAt > begin) {
-                layout.lines.push_back({p, begin, breakAt, breakWidth});
+                layout.lines.push_back({p, begin, breakAt, breakShownEnd, breakWidth});
                 position = breakAt;
                 // Spaces at a break hang at the end of the line before.
-                while (position < count && glyphs[position].isSpace)
+                while (position < count && cells[position].isSpace)
                     ++position;
             } else {
-                layout.lines.push_back({p, begin, j, contentEnd});
+                layout.lines.push_back({p, begin, j, contentEndAt, contentEnd});
                 position = j;
             }
         }
@@ -486,8 +647,8 @@ int64_t largestPossibleSize(const ShapedText& shaped, int64_t fontSize, double c
     lower(shaped.lineHeight, ch + kFitSlack);
     double widest = 0.0;
     for (const Paragraph& paragraph : shaped.paragraphs) {
-        for (const Glyph& glyph : paragraph)
-            widest = std::max(widest, glyph.advance);
+        for (const Cell& cell : paragraph.cells)
+            widest = std::max(widest, cell.advance);
     }
     lower(widest, 2.0 * cw + kFitSlack);
     return size;
@@ -604,24 +765,29 @@ int drawLayout(Canvas& canvas, const ShapedText& shaped, const Layout& layout, i
     FT_Face sizedFace = nullptr;
     for (size_t lineIndex = 0; lineIndex < layout.lines.size(); ++lineIndex) {
         const Line& line = layout.lines[lineIndex];
-        double penX = rect.x;
-        if (rect.horizontal == 2)
-            penX += rect.width - line.width;
-        else if (rect.horizontal == 3)
-            penX += (rect.width - line.width) / 2.0;
         const double baseline = rect.y + static_cast<double>(lineIndex) * layout.lineAdvance + layout.ascent;
         if (baseline - layout.ascent >= canvas.height() || baseline + layout.lineHeight < 0.0)
             continue;
+        // Each line is shaped as a line of its own, so letters joined across a break take their forms at the
+        // line's ends, and its runs are ordered for display.
+        const std::vector<ShapedGlyph> glyphs = shapeRange(shaped.paragraphs[line.paragraph], line.begin,
+                                                           line.shownEnd);
+        sizedFace = nullptr;
+        double width = 0.0;
+        for (const ShapedGlyph& glyph : glyphs)
+            width += glyph.advance * size;
+        double penX = rect.x;
+        if (rect.horizontal == 2)
+            penX += rect.width - width;
+        else if (rect.horizontal == 3)
+            penX += (rect.width - width) / 2.0;
 
-        const Paragraph& glyphs = shaped.paragraphs[line.paragraph];
-        for (size_t j = line.begin; j < line.end; ++j) {
-            const Glyph& glyph = glyphs[j];
-            if (j > line.begin)
-                penX += glyph.kerning * size;
-            const double originX = penX;
+        for (const ShapedGlyph& glyph : glyphs) {
+            const double originX = penX + glyph.offsetX * size;
+            const double originY = baseline - glyph.offsetY * size;
             penX += glyph.advance * size;
             // Ink reaches about one em around its origin; glyphs that far outside the bitmap are not rasterised.
-            if (!glyph.visible || !glyph.face || originX > canvas.width() + size || originX + 2.0 * size < 0.0)
+            if (!glyph.face || originX > canvas.width() + size || originX + 2.0 * size < 0.0)
                 continue;
             if (glyph.face != sizedFace) {
                 if (FT_Set_Char_Size(glyph.face, 0, static_cast<FT_F26Dot6>(fontSize * 64), 72, 72) != 0)
@@ -648,9 +814,9 @@ int drawLayout(Canvas& canvas, const ShapedText& shaped, const Layout& layout, i
             }
             // Sub-pixel placement: the whole pixel goes into the bitmap position, the fraction into the outline.
             const double pixelX = std::floor(originX);
-            const double pixelY = std::floor(baseline);
+            const double pixelY = std::floor(originY);
             FT_Vector fraction{static_cast<FT_Pos>(std::lround((originX - pixelX) * 64.0)),
-                               -static_cast<FT_Pos>(std::lround((baseline - pixelY) * 64.0))};
+                               -static_cast<FT_Pos>(std::lround((originY - pixelY) * 64.0))};
             if (FT_Glyph_To_Bitmap(&image, FT_RENDER_MODE_NORMAL, &fraction, 1) == 0) {
                 const auto* bitmap = reinterpret_cast<FT_BitmapGlyph>(image);
                 if (bitmap->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY)
@@ -880,6 +1046,13 @@ Data getTextureDataForText(const char* text, const FontDefinition& definition, T
     outHeight = static_cast<int>(height);
     outHasPremultipliedAlpha = true;
     return data;
+}
+
+std::size_t StandInControl::getFallbackFaceLookups()
+{
+    FontStore& store = FontStore::instance();
+    std::lock_guard<std::mutex> lock(store.mutex());
+    return store.fallbackLookups();
 }
 
 // ---- Fonts of the text views
