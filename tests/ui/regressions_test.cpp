@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -179,6 +180,65 @@ std::string labelRows(const std::string& text, const std::string& font, float si
     return trimmedRows(rows);
 }
 
+// One text wrapped at a width: the fonts are DejaVu Sans, or square glyphs for the CJK characters DejaVu lacks.
+struct WrapCase
+{
+    const char* what;
+    bool squares;
+    float size;
+    const char* text;
+    const char* fits; // the row is as wide as this text and one pixel: room for part of a word
+    const char* rows;
+};
+
+// Words of every script, whole where they fit.
+const WrapCase kWordsOfEveryScript[] = {
+    {"ASCII", false, 20.0f, "Hello brave new world", "Hello brave ne", "Hello brave|new world"},
+    {"Latin with accents and a combining mark", false, 20.0f, "Café naïve Noe\u0308l crème brûlée", "Café naïve No",
+     "Café naïve|Noe\u0308l crème|brûlée"},
+    {"Cyrillic", false, 20.0f, "Приветствую Приветствую Приветствую", "Приветствую Привет",
+     "Приветствую|Приветствую|Приветствую"},
+    {"Greek", false, 20.0f, "Γειάσου κόσμε, καλημέρα σας", "Γειάσου κόσμε, καλη", "Γειάσου κόσμε,|καλημέρα σας"},
+    {"mixed, with punctuation at the row's end", false, 20.0f, "Hello Привет, мир! Как дела?",
+     "Hello Привет, мир! Ка", "Hello Привет, мир!|Как дела?"},
+    {"CJK", true, 16.0f, "你好世界。你好世界。你好", "你好世界。", "你好世界。|你好世界。|你好"},
+    {"CJK and Latin", true, 16.0f, "gx引擎支持中文", "gx引擎", "gx引擎|支持中文"},
+};
+
+// The fonts of the wrap cases: DejaVu Sans, and a font of 8-pixel squares (at size 16) for the CJK characters.
+struct WrapFonts
+{
+    std::string dejaVu = test::kSystemFontFile;
+    std::string squares;
+
+    explicit WrapFonts(test::SpriteScreen& screen)
+    {
+        test::TestFont font;
+        for (const char32_t code : std::u32string(U" gx你好世界。引擎支持中文"))
+            font.glyphs.push_back({static_cast<uint32_t>(code), 0, 0, code == U' ' ? 0 : 32, 32, 32});
+        const std::vector<unsigned char> bytes = font.build();
+        screen.write("cjk.ttf", std::string(bytes.begin(), bytes.end()));
+        squares = screen.dir.path() + "cjk.ttf";
+    }
+    const std::string& of(const WrapCase& c) const { return c.squares ? squares : dejaVu; }
+};
+
+// Wraps the case's text in rich text and in a label at the same width; both give the expected rows. Returns the rich
+// text.
+test::OpenRichText* expectRows(const WrapCase& c, const WrapFonts& fonts, float* width)
+{
+    SCOPED_TRACE(c.what);
+    const std::string& font = fonts.of(c);
+    *width = Label::createWithTTF(c.fits, font, c.size)->getContentSize().width + 1.0f;
+    test::OpenRichText* richText = test::OpenRichText::make();
+    richText->setContentSize(Size(*width, 0.0f));
+    richText->pushBackElement(RichElementText::create(0, Color4B::WHITE, 255, c.text, font, c.size));
+    richText->formatText();
+    EXPECT_EQ(trimmedRows(test::rowsOf(*richText)), c.rows);
+    EXPECT_EQ(labelRows(c.text, font, c.size, *width), c.rows);
+    return richText;
+}
+
 // Rich text's per-word wrap took every character but an ASCII letter or digit for a break, so a word of any other
 // script was cut where it met the row's end, and markup without a size stood one letter a row. It now breaks where
 // a label's word wrap does (white space, and around each CJK character) and at ASCII punctuation as before.
@@ -186,55 +246,19 @@ TEST(Regression, Issue188_RichTextWrapsWordsOfEveryScriptWhereALabelDoes)
 {
     test::SpriteScreen screen;
     GX_REQUIRE_GL(screen.isValid());
-    const std::string dejaVu = test::kSystemFontFile;
-    GX_REQUIRE_FONT(FileUtils::getInstance()->isFileExist(dejaVu));
-    // DejaVu has no CJK: square glyphs of 8 pixels at size 16.
-    test::TestFont squares;
-    for (const char32_t code : std::u32string(U" gx你好世界。引擎支持中文"))
-        squares.glyphs.push_back({static_cast<uint32_t>(code), 0, 0, code == U' ' ? 0 : 32, 32, 32});
-    const std::vector<unsigned char> bytes = squares.build();
-    screen.write("cjk.ttf", std::string(bytes.begin(), bytes.end()));
-    const std::string cjk = screen.dir.path() + "cjk.ttf";
-
-    const struct
-    {
-        const char* what;
-        const std::string& font;
-        float size;
-        const char* text;
-        const char* fits; // the row is as wide as this text and one pixel: room for part of a word
-        const char* rows;
-    } cases[] = {
-        {"ASCII", dejaVu, 20.0f, "Hello brave new world", "Hello brave ne", "Hello brave|new world"},
-        {"Latin with accents and a combining mark", dejaVu, 20.0f, "Café naïve Noe\u0308l crème brûlée",
-         "Café naïve No", "Café naïve|Noe\u0308l crème|brûlée"},
-        {"Cyrillic", dejaVu, 20.0f, "Приветствую Приветствую Приветствую", "Приветствую Привет",
-         "Приветствую|Приветствую|Приветствую"},
-        {"Greek", dejaVu, 20.0f, "Γειάσου κόσμε, καλημέρα σας", "Γειάσου κόσμε, καλη", "Γειάσου κόσμε,|καλημέρα σας"},
-        {"mixed, with punctuation at the row's end", dejaVu, 20.0f, "Hello Привет, мир! Как дела?",
-         "Hello Привет, мир! Ка", "Hello Привет, мир!|Как дела?"},
-        {"CJK", cjk, 16.0f, "你好世界。你好世界。你好", "你好世界。", "你好世界。|你好世界。|你好"},
-        {"CJK and Latin", cjk, 16.0f, "gx引擎支持中文", "gx引擎", "gx引擎|支持中文"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const float width = Label::createWithTTF(c.fits, c.font, c.size)->getContentSize().width + 1.0f;
-        test::OpenRichText* richText = test::OpenRichText::make();
-        richText->setContentSize(Size(width, 0.0f));
-        richText->pushBackElement(RichElementText::create(0, Color4B::WHITE, 255, c.text, c.font, c.size));
-        richText->formatText();
-        EXPECT_EQ(trimmedRows(test::rowsOf(*richText)), c.rows);
-        EXPECT_EQ(labelRows(c.text, c.font, c.size, width), c.rows);
-    }
+    GX_REQUIRE_FONT(FileUtils::getInstance()->isFileExist(test::kSystemFontFile));
+    const WrapFonts fonts(screen);
+    float width = 0.0f;
+    for (const WrapCase& c : kWordsOfEveryScript)
+        expectRows(c, fonts, &width);
 
     // Built from markup without a size, words stand whole a row each, as ASCII ones do.
-    screen.write("DejaVuSans.ttf", FileUtils::getInstance()->getStringFromFile(dejaVu));
+    screen.write("DejaVuSans.ttf", FileUtils::getInstance()->getStringFromFile(fonts.dejaVu));
     test::OpenRichText* markup =
         test::OpenRichText::makeWithXML("<font face=\"DejaVuSans.ttf\" size=\"20\">Сегодня новые уровни</font>");
     markup->formatText();
     EXPECT_EQ(test::rowsOf(*markup), "Сегодня| |новые| |уровни");
 }
-
 
 // Each row of the rich text's last pass that is wider than the width, with its text; rows of one character may be.
 std::string rowsWiderThan(const test::OpenRichText& richText, float width)
@@ -269,55 +293,27 @@ TEST(Regression, Issue192_RichTextRowsStayInsideTheirBoxAndBreakWhereALabelsLine
 {
     test::SpriteScreen screen;
     GX_REQUIRE_GL(screen.isValid());
-    const std::string dejaVu = test::kSystemFontFile;
-    GX_REQUIRE_FONT(FileUtils::getInstance()->isFileExist(dejaVu));
-    test::TestFont squares;
-    for (const char32_t code : std::u32string(U" gx你好世界。引擎支持中文"))
-        squares.glyphs.push_back({static_cast<uint32_t>(code), 0, 0, code == U' ' ? 0 : 32, 32, 32});
-    const std::vector<unsigned char> bytes = squares.build();
-    screen.write("cjk.ttf", std::string(bytes.begin(), bytes.end()));
-    const std::string cjk = screen.dir.path() + "cjk.ttf";
-
-    const struct
-    {
-        const char* what;
-        const std::string& font;
-        float size;
-        const char* text;
-        const char* fits; // the row is as wide as this text and one pixel
-        const char* rows;
-    } cases[] = {
-        {"Thai, written without spaces", dejaVu, 20.0f, "ภาษาไทยเป็นภาษาที่สวยงามมาก", "ภาษาไทยเป็",
+    GX_REQUIRE_FONT(FileUtils::getInstance()->isFileExist(test::kSystemFontFile));
+    const WrapFonts fonts(screen);
+    const WrapCase cases[] = {
+        {"Thai, written without spaces", false, 20.0f, "ภาษาไทยเป็นภาษาที่สวยงามมาก", "ภาษาไทยเป็",
          "ภาษาไทยเป็|นภาษาที่สว|ยงามมาก"},
-        {"Thai words joined by zero-width spaces", dejaVu, 20.0f,
+        {"Thai words joined by zero-width spaces", false, 20.0f,
          "ภาษาไทย\u200Bเป็น\u200Bภาษา\u200Bที่\u200Bสวยงาม\u200Bมาก", "ภาษาไทยเป็น", "ภาษาไทยเป็น|ภาษาที่|สวยงามมาก"},
-        {"a compound joined by zero-width spaces", dejaVu, 20.0f, "Donau\u200Bdampf\u200Bschiff\u200Bfahrt",
+        {"a compound joined by zero-width spaces", false, 20.0f, "Donau\u200Bdampf\u200Bschiff\u200Bfahrt",
          "Donaudampfsch", "Donaudampf|schifffahrt"},
-        {"a word wider than the row", dejaVu, 20.0f, "Wo Donaudampfschifffahrtsgesellschaft", "Wo Donaudam",
+        {"a word wider than the row", false, 20.0f, "Wo Donaudampfschifffahrtsgesellschaft", "Wo Donaudam",
          "Wo|Donaudampfs|chifffahrtsges|ellschaft"},
-        {"a word wider than the row, after a space that starts it", dejaVu, 20.0f,
+        {"a word wider than the row, after a space that starts it", false, 20.0f,
          "Hallo Donaudampfschifffahrtsgesellschaft", "Hallo Don", "Hallo|Donauda|mpfschiff|fahrtsges|ellschaft"},
-        {"one character wider than the row", dejaVu, 40.0f, "WWW", "i", "W|W|W"},
-        // #188's rows hold too.
-        {"ASCII", dejaVu, 20.0f, "Hello brave new world", "Hello brave ne", "Hello brave|new world"},
-        {"Latin with accents and a combining mark", dejaVu, 20.0f, "Café naïve Noe\u0308l crème brûlée",
-         "Café naïve No", "Café naïve|Noe\u0308l crème|brûlée"},
-        {"Cyrillic", dejaVu, 20.0f, "Приветствую Приветствую Приветствую", "Приветствую Привет",
-         "Приветствую|Приветствую|Приветствую"},
-        {"Greek", dejaVu, 20.0f, "Γειάσου κόσμε, καλημέρα σας", "Γειάσου κόσμε, καλη", "Γειάσου κόσμε,|καλημέρα σας"},
-        {"CJK", cjk, 16.0f, "你好世界。你好世界。你好", "你好世界。", "你好世界。|你好世界。|你好"},
-        {"CJK and Latin", cjk, 16.0f, "gx引擎支持中文", "gx引擎", "gx引擎|支持中文"},
+        {"one character wider than the row", false, 40.0f, "WWW", "i", "W|W|W"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const float width = Label::createWithTTF(c.fits, c.font, c.size)->getContentSize().width + 1.0f;
-        test::OpenRichText* richText = test::OpenRichText::make();
-        richText->setContentSize(Size(width, 0.0f));
-        richText->pushBackElement(RichElementText::create(0, Color4B::WHITE, 255, c.text, c.font, c.size));
-        richText->formatText();
-        EXPECT_EQ(trimmedRows(test::rowsOf(*richText)), c.rows);
-        EXPECT_EQ(labelRows(c.text, c.font, c.size, width), c.rows);
-        EXPECT_EQ("", rowsWiderThan(*richText, width)) << "box " << width;
+    std::vector<WrapCase> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), std::begin(kWordsOfEveryScript), std::end(kWordsOfEveryScript));
+    for (const WrapCase& c : all) {
+        float width = 0.0f;
+        const test::OpenRichText* richText = expectRows(c, fonts, &width);
+        EXPECT_EQ("", rowsWiderThan(*richText, width)) << c.what << ", box " << width;
     }
 
     // A zero-width space takes no room and draws nothing in a label, whatever the font holds.
@@ -325,7 +321,7 @@ TEST(Regression, Issue192_RichTextRowsStayInsideTheirBoxAndBreakWhereALabelsLine
     latin.glyphs.push_back({static_cast<uint32_t>(U'a'), 0, 0, 32, 32, 32});
     const std::vector<unsigned char> latinBytes = latin.build();
     screen.write("latin.ttf", std::string(latinBytes.begin(), latinBytes.end()));
-    for (const std::string& font : {dejaVu, screen.dir.path() + "latin.ttf"}) {
+    for (const std::string& font : {fonts.dejaVu, screen.dir.path() + "latin.ttf"}) {
         SCOPED_TRACE(font);
         const float plain = Label::createWithTTF("aa", font, 16.0f)->getContentSize().width;
         EXPECT_EQ(plain, Label::createWithTTF("a\u200Ba", font, 16.0f)->getContentSize().width);
