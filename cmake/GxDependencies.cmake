@@ -14,7 +14,6 @@ set(_gx_pkg_modules
   uv=libuv
   freetype=freetype2
   fontconfig=fontconfig
-  raqm=raqm
   harfbuzz=harfbuzz
   fribidi=fribidi
   png=libpng

@@ -12,7 +12,8 @@
 #include <fontconfig/fontconfig.h>
 #include <fribidi.h>
 #include <ft2build.h>
-#include <raqm.h>
+#include <hb-ft.h>
+#include <hb.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 #include FT_GLYPH_H
@@ -218,6 +219,23 @@ public:
 
     size_t fallbackLookups() const { return m_fallbackLookups; }
 
+    // HarfBuzz's font over a face, made once: it reads the face's tables in font units, whatever size FreeType
+    // draws it at, and keeps what shaping learnt of them.
+    hb_font_t* shaperFont(FT_Face face)
+    {
+        const auto cached = m_shaperFonts.find(face);
+        if (cached != m_shaperFonts.end())
+            return cached->second;
+        hb_font_t* font = nullptr;
+        if (hb_face_t* shaperFace = hb_ft_face_create_referenced(face)) {
+            font = hb_font_create(shaperFace);
+            hb_face_destroy(shaperFace);
+            hb_font_set_scale(font, face->units_per_EM, face->units_per_EM);
+        }
+        m_shaperFonts.emplace(face, font);
+        return font;
+    }
+
 private:
     FontStore()
     {
@@ -332,6 +350,7 @@ private:
     bool m_fallbackListed = false;
     FallbackFonts m_fallback;
     size_t m_fallbackLookups = 0;
+    std::unordered_map<FT_Face, hb_font_t*> m_shaperFonts;
 };
 
 // ---- Shaping: each paragraph's runs shaped once, independent of the size
@@ -345,6 +364,14 @@ struct ShapedGlyph
     double offsetX = 0.0;
     double offsetY = 0.0;
     size_t cluster = 0;
+};
+
+// Characters [begin, end) of one level, face and script, shaped together; the glyphs in display order.
+struct Run
+{
+    size_t begin = 0;
+    size_t end = 0;
+    std::vector<ShapedGlyph> glyphs;
 };
 
 // One character of a paragraph as wrapping sees it. Shaping gives each cluster (a letter with its marks, a
@@ -362,9 +389,12 @@ struct Paragraph
 {
     // The characters as shaped: tabs become spaces, other controls zero-width spaces (no room, no ink).
     std::u32string text;
-    std::vector<FT_Face> faces;
     std::vector<Cell> cells;
-    bool rightToLeft = false;
+    std::vector<Run> runs;
+    // The bidirectional types and resolved levels of the characters, and the paragraph's direction.
+    std::vector<FriBidiCharType> types;
+    std::vector<FriBidiLevel> levels;
+    FriBidiParType direction = FRIBIDI_PAR_LTR;
 };
 
 struct ShapedText
@@ -385,58 +415,74 @@ bool isControl(char32_t ch)
     return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F);
 }
 
-// Shaping reads advances through FreeType at the face's size: one pixel per font unit, unhinted, gives them in
-// font units whatever size the text is drawn at.
-bool sizeForShaping(FT_Face face)
+// The script each character is shaped in: characters common to several scripts (spaces, digits, punctuation) and
+// marks take the script of the letters before them, or at the start of the text of the first letters after them.
+std::vector<hb_script_t> scriptsOf(const std::u32string& text)
 {
-    return FT_Set_Pixel_Sizes(face, face->units_per_EM, face->units_per_EM) == 0;
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    std::vector<hb_script_t> scripts(text.size(), HB_SCRIPT_COMMON);
+    hb_script_t last = HB_SCRIPT_INVALID;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const hb_script_t script = hb_unicode_script(unicode, text[i]);
+        if (script != HB_SCRIPT_COMMON && script != HB_SCRIPT_INHERITED && script != HB_SCRIPT_UNKNOWN)
+            last = script;
+        scripts[i] = last;
+    }
+    hb_script_t next = HB_SCRIPT_COMMON;
+    for (size_t i = text.size(); i-- > 0;) {
+        if (scripts[i] == HB_SCRIPT_INVALID)
+            scripts[i] = next;
+        else
+            next = scripts[i];
+    }
+    return scripts;
 }
 
-// Shapes the characters [begin, end) of a paragraph as one line in the paragraph's direction: its runs ordered
-// and shaped, the glyphs in visual order from the left. Leaves the faces at their shaping size.
-std::vector<ShapedGlyph> shapeRange(const Paragraph& paragraph, size_t begin, size_t end)
+// Shapes the characters [begin, end) of the paragraph as one run in the direction of its level, the text around it
+// given as context.
+void shapeRun(Paragraph& paragraph, Run& run, FT_Face face, hb_script_t script, FontStore& store)
 {
-    std::vector<ShapedGlyph> glyphs;
-    if (end <= begin)
-        return glyphs;
-    raqm_t* shaper = raqm_create();
-    if (!shaper)
-        return glyphs;
-    const auto* text = reinterpret_cast<const uint32_t*>(paragraph.text.data() + begin);
-    bool ready = raqm_set_text(shaper, text, end - begin) &&
-                 raqm_set_par_direction(shaper, paragraph.rightToLeft ? RAQM_DIRECTION_RTL : RAQM_DIRECTION_LTR) &&
-                 raqm_set_freetype_load_flags(shaper, FT_LOAD_NO_HINTING);
-    for (size_t i = begin; ready && i < end;) {
-        size_t j = i + 1;
-        while (j < end && paragraph.faces[j] == paragraph.faces[i])
-            ++j;
-        ready = sizeForShaping(paragraph.faces[i]) &&
-                raqm_set_freetype_face_range(shaper, paragraph.faces[i], i - begin, j - i);
-        i = j;
+    hb_font_t* font = store.shaperFont(face);
+    hb_buffer_t* buffer = hb_buffer_create();
+    if (!font || !hb_buffer_allocation_successful(buffer)) {
+        hb_buffer_destroy(buffer);
+        return;
     }
-    size_t count = 0;
-    const raqm_glyph_t* out = ready && raqm_layout(shaper) ? raqm_get_glyphs(shaper, &count) : nullptr;
-    glyphs.reserve(out ? count : 0);
-    for (size_t g = 0; out && g < count; ++g) {
-        if (!out[g].ftface || out[g].cluster >= end - begin)
+    hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(paragraph.text.data()),
+                        static_cast<int>(paragraph.text.size()), static_cast<unsigned int>(run.begin),
+                        static_cast<int>(run.end - run.begin));
+    hb_buffer_set_direction(buffer, FRIBIDI_LEVEL_IS_RTL(paragraph.levels[run.begin]) ? HB_DIRECTION_RTL
+                                                                                       : HB_DIRECTION_LTR);
+    hb_buffer_set_script(buffer, script);
+    hb_buffer_set_language(buffer, hb_language_get_default());
+    hb_shape(font, buffer, nullptr, 0);
+    unsigned int count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+    const double unitsPerEm = face->units_per_EM;
+    run.glyphs.reserve(count);
+    for (unsigned int g = 0; g < count; ++g) {
+        if (infos[g].cluster < run.begin || infos[g].cluster >= run.end)
             continue;
-        const double unitsPerEm = 64.0 * out[g].ftface->units_per_EM;
-        glyphs.push_back({out[g].ftface, out[g].index, out[g].x_advance / unitsPerEm, out[g].x_offset / unitsPerEm,
-                          out[g].y_offset / unitsPerEm, begin + out[g].cluster});
+        run.glyphs.push_back({face, infos[g].codepoint, positions[g].x_advance / unitsPerEm,
+                              positions[g].x_offset / unitsPerEm, positions[g].y_offset / unitsPerEm,
+                              infos[g].cluster});
+        Cell& cell = paragraph.cells[infos[g].cluster];
+        cell.advance += positions[g].x_advance / unitsPerEm;
+        cell.clusterStart = true;
     }
-    raqm_destroy(shaper);
-    return glyphs;
+    hb_buffer_destroy(buffer);
 }
 
-// The paragraph of characters [from, to): each character's face, the paragraph's direction, and each cluster's
-// advance from shaping the whole paragraph as one line.
+// The paragraph of characters [from, to): each character's face, its bidirectional levels, and its runs shaped.
 Paragraph shapeParagraph(const std::u32string& source, size_t from, size_t to, FT_Face face, FontStore& store)
 {
     Paragraph paragraph;
     const size_t count = to - from;
     paragraph.text.reserve(count);
-    paragraph.faces.reserve(count);
     paragraph.cells.resize(count);
+    std::vector<FT_Face> faces;
+    faces.reserve(count);
     FT_Face previous = face;
     for (size_t i = 0; i < count; ++i) {
         const char32_t ch = source[from + i];
@@ -452,7 +498,7 @@ Paragraph shapeParagraph(const std::u32string& source, size_t from, size_t to, F
         else if (isControl(ch))
             shaped = 0x200B;
         // A character the face lacks comes from the face of the one before when that holds it (a letter keeps its
-        // marks), else from a fallback face; shaping spaces itself where a face has none.
+        // marks), else from a fallback face; shaping makes spaces itself where a face has none.
         FT_Face chosen = face;
         if (!StringUtils::isUnicodeSpace(shaped) && !StringUtils::isZeroWidthFormat(shaped) &&
             FT_Get_Char_Index(face, shaped) == 0) {
@@ -463,23 +509,89 @@ Paragraph shapeParagraph(const std::u32string& source, size_t from, size_t to, F
         }
         previous = chosen;
         paragraph.text.push_back(shaped);
-        paragraph.faces.push_back(chosen);
+        faces.push_back(chosen);
     }
-    if (count == 0)
+    if (count == 0 || count > static_cast<size_t>(std::numeric_limits<FriBidiStrIndex>::max()))
         return paragraph;
 
-    std::vector<FriBidiCharType> types(count);
-    fribidi_get_bidi_types(reinterpret_cast<const FriBidiChar*>(paragraph.text.data()),
-                           static_cast<FriBidiStrIndex>(count), types.data());
-    paragraph.rightToLeft = fribidi_get_par_direction(types.data(), static_cast<FriBidiStrIndex>(count)) ==
-                            FRIBIDI_PAR_RTL;
+    // The paragraph's direction comes from its first strong letter, as on the device.
+    const auto length = static_cast<FriBidiStrIndex>(count);
+    const auto* characters = reinterpret_cast<const FriBidiChar*>(paragraph.text.data());
+    paragraph.types.resize(count);
+    paragraph.levels.assign(count, 0);
+    std::vector<FriBidiBracketType> brackets(count);
+    fribidi_get_bidi_types(characters, length, paragraph.types.data());
+    fribidi_get_bracket_types(characters, length, paragraph.types.data(), brackets.data());
+    FriBidiParType direction = FRIBIDI_PAR_ON;
+    if (fribidi_get_par_embedding_levels_ex(paragraph.types.data(), brackets.data(), length, &direction,
+                                            paragraph.levels.data()) == 0) {
+        direction = FRIBIDI_PAR_LTR;
+        paragraph.levels.assign(count, 0);
+    }
+    paragraph.direction = FRIBIDI_IS_RTL(direction) ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
 
-    for (const ShapedGlyph& glyph : shapeRange(paragraph, 0, count)) {
-        Cell& cell = paragraph.cells[glyph.cluster];
-        cell.advance += glyph.advance;
-        cell.clusterStart = true;
+    const std::vector<hb_script_t> scripts = scriptsOf(paragraph.text);
+    for (size_t begin = 0; begin < count;) {
+        size_t end = begin + 1;
+        while (end < count && paragraph.levels[end] == paragraph.levels[begin] && faces[end] == faces[begin] &&
+               scripts[end] == scripts[begin])
+            ++end;
+        paragraph.runs.push_back({begin, end, {}});
+        shapeRun(paragraph, paragraph.runs.back(), faces[begin], scripts[begin], store);
+        begin = end;
     }
     return paragraph;
+}
+
+// The glyphs of the characters [begin, end) of a paragraph as one line shows them, from the left: its runs put in
+// display order for the line, each keeping the glyphs its shaping gave.
+std::vector<ShapedGlyph> lineGlyphs(const Paragraph& paragraph, size_t begin, size_t end)
+{
+    std::vector<ShapedGlyph> glyphs;
+    if (end <= begin || paragraph.levels.size() != paragraph.text.size())
+        return glyphs;
+    std::vector<FriBidiLevel> levels = paragraph.levels;
+    std::vector<FriBidiStrIndex> order(paragraph.text.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<FriBidiStrIndex>(i);
+    if (fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT, paragraph.types.data(), static_cast<FriBidiStrIndex>(end - begin),
+                             static_cast<FriBidiStrIndex>(begin), paragraph.direction, levels.data(), nullptr,
+                             order.data()) == 0)
+        return glyphs;
+    std::vector<size_t> shownAt(paragraph.text.size());
+    for (size_t at = begin; at < end; ++at)
+        shownAt[static_cast<size_t>(order[at])] = at;
+
+    // The line's part of each run, split where the line's end changed the level of its white space; each part's
+    // characters stand together on the line, at the place of the first one shown.
+    struct Piece
+    {
+        const Run* run;
+        size_t begin;
+        size_t end;
+        size_t shownAt;
+    };
+    std::vector<Piece> pieces;
+    for (const Run& run : paragraph.runs) {
+        for (size_t from = std::max(run.begin, begin); from < std::min(run.end, end);) {
+            size_t to = from + 1;
+            size_t first = shownAt[from];
+            while (to < std::min(run.end, end) && levels[to] == levels[from]) {
+                first = std::min(first, shownAt[to]);
+                ++to;
+            }
+            pieces.push_back({&run, from, to, first});
+            from = to;
+        }
+    }
+    std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.shownAt < b.shownAt; });
+    for (const Piece& piece : pieces) {
+        for (const ShapedGlyph& glyph : piece.run->glyphs) {
+            if (glyph.cluster >= piece.begin && glyph.cluster < piece.end)
+                glyphs.push_back(glyph);
+        }
+    }
+    return glyphs;
 }
 
 ShapedText shapeText(const std::u32string& text, FT_Face face, FontStore& store)
@@ -768,19 +880,13 @@ int drawLayout(Canvas& canvas, const ShapedText& shaped, const Layout& layout, i
         const double baseline = rect.y + static_cast<double>(lineIndex) * layout.lineAdvance + layout.ascent;
         if (baseline - layout.ascent >= canvas.height() || baseline + layout.lineHeight < 0.0)
             continue;
-        // Each line is shaped as a line of its own, so letters joined across a break take their forms at the
-        // line's ends, and its runs are ordered for display.
-        const std::vector<ShapedGlyph> glyphs = shapeRange(shaped.paragraphs[line.paragraph], line.begin,
-                                                           line.shownEnd);
-        sizedFace = nullptr;
-        double width = 0.0;
-        for (const ShapedGlyph& glyph : glyphs)
-            width += glyph.advance * size;
         double penX = rect.x;
         if (rect.horizontal == 2)
-            penX += rect.width - width;
+            penX += rect.width - line.width;
         else if (rect.horizontal == 3)
-            penX += (rect.width - width) / 2.0;
+            penX += (rect.width - line.width) / 2.0;
+        const std::vector<ShapedGlyph> glyphs = lineGlyphs(shaped.paragraphs[line.paragraph], line.begin,
+                                                           line.shownEnd);
 
         for (const ShapedGlyph& glyph : glyphs) {
             const double originX = penX + glyph.offsetX * size;
