@@ -2378,7 +2378,8 @@ struct ReferenceInk
     double advance = 0.0;
 };
 
-ReferenceInk referenceInk(const std::string& fontFile, const std::string& text, float size, bool shaped, int width)
+ReferenceInk referenceInk(const std::string& fontFile, const std::vector<std::string>& pieces, float size,
+                          bool shaped, int width)
 {
     ReferenceInk ink;
     ink.columns.assign(static_cast<size_t>(width), 0.0);
@@ -2392,27 +2393,29 @@ ReferenceInk referenceInk(const std::string& fontFile, const std::string& text, 
     const double unitsPerEm = hb_face_get_upem(hbFace);
     hb_font_set_scale(font, static_cast<int>(unitsPerEm), static_cast<int>(unitsPerEm));
     hb_buffer_t* buffer = hb_buffer_create();
-    hb_buffer_add_utf8(buffer, text.c_str(), -1, 0, -1);
     std::vector<std::pair<hb_codepoint_t, double>> glyphs; // glyph, origin in font units
     double pen = 0.0;
-    if (shaped) {
-        hb_buffer_guess_segment_properties(buffer);
-        hb_shape(font, buffer, nullptr, 0);
+    for (const std::string& piece : pieces) {
+        hb_buffer_clear_contents(buffer);
+        hb_buffer_add_utf8(buffer, piece.c_str(), -1, 0, -1);
         unsigned int count = 0;
-        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
-        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
-        for (unsigned int i = 0; i < count; ++i) {
-            glyphs.emplace_back(infos[i].codepoint, pen + positions[i].x_offset);
-            pen += positions[i].x_advance;
-        }
-    } else {
-        unsigned int count = 0;
-        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
-        for (unsigned int i = 0; i < count; ++i) {
-            hb_codepoint_t glyph = 0;
-            hb_font_get_nominal_glyph(font, infos[i].codepoint, &glyph);
-            glyphs.emplace_back(glyph, pen);
-            pen += hb_font_get_glyph_h_advance(font, glyph);
+        if (shaped) {
+            hb_buffer_guess_segment_properties(buffer);
+            hb_shape(font, buffer, nullptr, 0);
+            const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+            const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+            for (unsigned int i = 0; i < count; ++i) {
+                glyphs.emplace_back(infos[i].codepoint, pen + positions[i].x_offset);
+                pen += positions[i].x_advance;
+            }
+        } else {
+            const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+            for (unsigned int i = 0; i < count; ++i) {
+                hb_codepoint_t glyph = 0;
+                hb_font_get_nominal_glyph(font, infos[i].codepoint, &glyph);
+                glyphs.emplace_back(glyph, pen);
+                pen += hb_font_get_glyph_h_advance(font, glyph);
+            }
         }
     }
     ink.advance = pen / unitsPerEm * size;
@@ -2463,8 +2466,9 @@ double inkDifference(const std::vector<double>& drawn, const std::vector<double>
 }
 
 // A system-font label drew Arabic in isolated forms with its first letter leftmost, and Hebrew backwards: the
-// stand-in for the device's text system drew glyph by glyph in code-point order. It now shapes each run and orders
-// right-to-left text as the device does, and measures the shaped run.
+// stand-in for the device's text system drew glyph by glyph in code-point order. It now shapes each run and puts the
+// runs of mixed text (numbers and Latin words among Arabic, Arabic among Latin) in display order as the device does,
+// and measures the shaped runs.
 TEST(Regression, Issue192_ASystemFontLabelDrawsRightToLeftTextShapedAndInOrder)
 {
     constexpr int kWidth = 480;
@@ -2476,10 +2480,14 @@ TEST(Regression, Issue192_ASystemFontLabelDrawsRightToLeftTextShapedAndInOrder)
     {
         const char* what;
         const char* text;
+        std::vector<std::string> shown; // the runs from the left, each shaped in its own direction
     } cases[] = {
-        {"Arabic: letters joined, the first one rightmost", "ابدأ اللعب"},
-        {"Arabic with a mark and a lam-alef", "مَلاعب"},
-        {"Hebrew: the first letter rightmost", "שלום עולם"},
+        {"Arabic: letters joined, the first one rightmost", "ابدأ اللعب", {"ابدأ اللعب"}},
+        {"Arabic with a mark and a lam-alef", "مَلاعب", {"مَلاعب"}},
+        {"Hebrew: the first letter rightmost", "שלום עולם", {"שלום עולם"}},
+        {"Arabic with digits: the number left of the word before it", "المستوى 12", {"12", "المستوى "}},
+        {"Latin with an Arabic word: the word's letters right to left in place", "Play اللعب now",
+         {"Play ", "اللعب", " now"}},
     };
     const float size = 40.0f;
     const int left = 20;
@@ -2499,8 +2507,8 @@ TEST(Regression, Issue192_ASystemFontLabelDrawsRightToLeftTextShapedAndInOrder)
                 drawn[static_cast<size_t>(x - left)] +=
                     frame[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4] / 255.0;
 
-        const ReferenceInk shaped = referenceInk(test::kDejaVuSans, c.text, size, true, kWidth - left);
-        const ReferenceInk unshaped = referenceInk(test::kDejaVuSans, c.text, size, false, kWidth - left);
+        const ReferenceInk shaped = referenceInk(test::kDejaVuSans, c.shown, size, true, kWidth - left);
+        const ReferenceInk unshaped = referenceInk(test::kDejaVuSans, {c.text}, size, false, kWidth - left);
         EXPECT_EQ(std::ceil(shaped.advance), label->getContentSize().width);
         EXPECT_LT(inkDifference(drawn, shaped.columns), 0.05);
         EXPECT_GT(inkDifference(drawn, unshaped.columns), 0.3) << "the check tells the old drawing apart";

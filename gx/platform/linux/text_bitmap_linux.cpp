@@ -15,7 +15,6 @@
 #include <hb-ft.h>
 #include <hb.h>
 #include FT_FREETYPE_H
-#include FT_ADVANCES_H
 #include FT_GLYPH_H
 #include FT_STROKER_H
 
@@ -26,6 +25,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -33,8 +33,9 @@
 #include <vector>
 
 // The device lays text out with its system fonts; here FreeType draws fonts that fontconfig finds by name. One
-// point is one pixel, as in the device's bitmap context. Layout uses unhinted advances in font units scaled to the
-// size, so measuring at another size (the shrink fit) needs no glyph loading.
+// point is one pixel, as in the device's bitmap context. As the device's text system does, HarfBuzz shapes each run
+// (joining, marks, ligatures, kerning) and FriBidi orders right-to-left runs. Layout uses the shaped advances in font
+// units scaled to the size, so measuring at another size (the shrink fit) shapes nothing again.
 
 namespace gx {
 
@@ -108,33 +109,21 @@ bool findNamedFontFile(const std::string& name, std::string& outPath, int& outIn
     return found;
 }
 
-// The font fontconfig picks for a pattern, optionally one that must hold a character.
-bool matchFontFile(const char* family, char32_t mustHold, std::string& outPath, int& outIndex)
+// The font fontconfig picks for a family.
+bool matchFontFile(const char* family, std::string& outPath, int& outIndex)
 {
     FcPattern* pattern = FcPatternCreate();
     if (!pattern)
         return false;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    FcCharSet* charset = nullptr;
-    if (mustHold) {
-        charset = FcCharSetCreate();
-        if (charset && FcCharSetAddChar(charset, mustHold))
-            FcPatternAddCharSet(pattern, FC_CHARSET, charset);
-    }
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
     bool found = false;
     if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-        FcCharSet* held = nullptr;
-        const bool holds = !mustHold || (FcPatternGetCharSet(match, FC_CHARSET, 0, &held) == FcResultMatch &&
-                                         FcCharSetHasChar(held, mustHold));
-        if (holds)
-            found = patternFile(match, outPath, outIndex);
+        found = patternFile(match, outPath, outIndex);
         FcPatternDestroy(match);
     }
-    if (charset)
-        FcCharSetDestroy(charset);
     FcPatternDestroy(pattern);
     return found;
 }
@@ -312,7 +301,7 @@ private:
             m_defaultResolved = true;
             std::string path;
             int index = 0;
-            if (m_fontconfigReady && matchFontFile("sans-serif", 0, path, index))
+            if (m_fontconfigReady && matchFontFile("sans-serif", path, index))
                 m_default = openFace(path, index);
         }
         return m_default;
@@ -543,56 +532,83 @@ Paragraph shapeParagraph(const std::u32string& source, size_t from, size_t to, F
     return paragraph;
 }
 
-// The glyphs of the characters [begin, end) of a paragraph as one line shows them, from the left: its runs put in
-// display order for the line, each keeping the glyphs its shaping gave.
-std::vector<ShapedGlyph> lineGlyphs(const Paragraph& paragraph, size_t begin, size_t end)
+// Puts the lines of a paragraph in display order. FriBidi reorders a line in place within arrays of the whole
+// paragraph, touching only the line's part, so a drawing makes them once per paragraph, not once per line.
+class LineOrder
 {
-    std::vector<ShapedGlyph> glyphs;
-    if (end <= begin || paragraph.levels.size() != paragraph.text.size())
-        return glyphs;
-    std::vector<FriBidiLevel> levels = paragraph.levels;
-    std::vector<FriBidiStrIndex> order(paragraph.text.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = static_cast<FriBidiStrIndex>(i);
-    if (fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT, paragraph.types.data(), static_cast<FriBidiStrIndex>(end - begin),
-                             static_cast<FriBidiStrIndex>(begin), paragraph.direction, levels.data(), nullptr,
-                             order.data()) == 0)
-        return glyphs;
-    std::vector<size_t> shownAt(paragraph.text.size());
-    for (size_t at = begin; at < end; ++at)
-        shownAt[static_cast<size_t>(order[at])] = at;
-
-    // The line's part of each run, split where the line's end changed the level of its white space; each part's
-    // characters stand together on the line, at the place of the first one shown.
-    struct Piece
+public:
+    explicit LineOrder(const Paragraph& paragraph)
+        : m_paragraph(paragraph), m_levels(paragraph.levels), m_order(paragraph.text.size()),
+          m_shownAt(paragraph.text.size())
     {
-        const Run* run;
-        size_t begin;
-        size_t end;
-        size_t shownAt;
-    };
-    std::vector<Piece> pieces;
-    for (const Run& run : paragraph.runs) {
-        for (size_t from = std::max(run.begin, begin); from < std::min(run.end, end);) {
-            size_t to = from + 1;
-            size_t first = shownAt[from];
-            while (to < std::min(run.end, end) && levels[to] == levels[from]) {
-                first = std::min(first, shownAt[to]);
-                ++to;
+        for (size_t i = 0; i < m_order.size(); ++i)
+            m_order[i] = static_cast<FriBidiStrIndex>(i);
+    }
+
+    // The glyphs of the characters [begin, end) as one line shows them, from the left: the line's part of each run
+    // in display order, each keeping the glyphs its shaping gave.
+    std::vector<ShapedGlyph> glyphs(size_t begin, size_t end)
+    {
+        std::vector<ShapedGlyph> glyphs;
+        const Paragraph& paragraph = m_paragraph;
+        if (end <= begin || end > m_levels.size())
+            return glyphs;
+        if (fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT, paragraph.types.data(),
+                                 static_cast<FriBidiStrIndex>(end - begin), static_cast<FriBidiStrIndex>(begin),
+                                 paragraph.direction, m_levels.data(), nullptr, m_order.data()) == 0)
+            return glyphs;
+        for (size_t at = begin; at < end; ++at)
+            m_shownAt[static_cast<size_t>(m_order[at])] = at;
+
+        // Each run's part, split where the line's end changed the level of its white space; a part's characters
+        // stand together on the line, at the place of the first one shown.
+        struct Piece
+        {
+            const Run* run;
+            size_t begin;
+            size_t end;
+            size_t shownAt;
+        };
+        std::vector<Piece> pieces;
+        const auto firstRun = std::upper_bound(paragraph.runs.begin(), paragraph.runs.end(), begin,
+                                               [](size_t at, const Run& run) { return at < run.end; });
+        for (auto run = firstRun; run != paragraph.runs.end() && run->begin < end; ++run) {
+            const size_t last = std::min(run->end, end);
+            for (size_t from = std::max(run->begin, begin); from < last;) {
+                size_t to = from + 1;
+                size_t first = m_shownAt[from];
+                for (; to < last && m_levels[to] == m_levels[from]; ++to)
+                    first = std::min(first, m_shownAt[to]);
+                pieces.push_back({&*run, from, to, first});
+                from = to;
             }
-            pieces.push_back({&run, from, to, first});
-            from = to;
         }
-    }
-    std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.shownAt < b.shownAt; });
-    for (const Piece& piece : pieces) {
-        for (const ShapedGlyph& glyph : piece.run->glyphs) {
-            if (glyph.cluster >= piece.begin && glyph.cluster < piece.end)
-                glyphs.push_back(glyph);
+        std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.shownAt < b.shownAt; });
+        for (const Piece& piece : pieces) {
+            // A run's glyphs go along its characters, forwards or backwards.
+            const std::vector<ShapedGlyph>& runGlyphs = piece.run->glyphs;
+            const bool backwards = FRIBIDI_LEVEL_IS_RTL(paragraph.levels[piece.run->begin]);
+            const auto before = [backwards](size_t at) {
+                return [at, backwards](const ShapedGlyph& glyph) {
+                    return backwards ? glyph.cluster >= at : glyph.cluster < at;
+                };
+            };
+            const auto from = std::partition_point(runGlyphs.begin(), runGlyphs.end(),
+                                                   before(backwards ? piece.end : piece.begin));
+            const auto to = std::partition_point(from, runGlyphs.end(), before(backwards ? piece.begin : piece.end));
+            glyphs.insert(glyphs.end(), from, to);
         }
+        return glyphs;
     }
-    return glyphs;
-}
+
+    const Paragraph& paragraph() const { return m_paragraph; }
+
+private:
+    const Paragraph& m_paragraph;
+    std::vector<FriBidiLevel> m_levels;
+    std::vector<FriBidiStrIndex> m_order;
+    std::vector<size_t> m_shownAt;
+};
 
 ShapedText shapeText(const std::u32string& text, FT_Face face, FontStore& store)
 {
@@ -875,6 +891,7 @@ int drawLayout(Canvas& canvas, const ShapedText& shaped, const Layout& layout, i
     int tooLarge = 0;
     const double size = static_cast<double>(fontSize);
     FT_Face sizedFace = nullptr;
+    std::unique_ptr<LineOrder> order;
     for (size_t lineIndex = 0; lineIndex < layout.lines.size(); ++lineIndex) {
         const Line& line = layout.lines[lineIndex];
         const double baseline = rect.y + static_cast<double>(lineIndex) * layout.lineAdvance + layout.ascent;
@@ -885,8 +902,9 @@ int drawLayout(Canvas& canvas, const ShapedText& shaped, const Layout& layout, i
             penX += rect.width - line.width;
         else if (rect.horizontal == 3)
             penX += (rect.width - line.width) / 2.0;
-        const std::vector<ShapedGlyph> glyphs = lineGlyphs(shaped.paragraphs[line.paragraph], line.begin,
-                                                           line.shownEnd);
+        if (!order || &order->paragraph() != &shaped.paragraphs[line.paragraph])
+            order = std::make_unique<LineOrder>(shaped.paragraphs[line.paragraph]);
+        const std::vector<ShapedGlyph> glyphs = order->glyphs(line.begin, line.shownEnd);
 
         for (const ShapedGlyph& glyph : glyphs) {
             const double originX = penX + glyph.offsetX * size;
