@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -192,9 +193,9 @@ public:
         ++m_fallbackLookups;
         FT_Face face = nullptr;
         const FallbackFonts& fonts = fallbackFonts();
-        if (fonts.coverage && FcCharSetHasChar(fonts.coverage, ch)) {
+        if (holds(fonts.coverage, ch)) {
             for (const FallbackFont& font : fonts.fonts) {
-                if (!FcCharSetHasChar(font.characters, ch))
+                if (!holds(font.characters, ch))
                     continue;
                 face = openFace(font.path, font.index);
                 if (face && FT_Get_Char_Index(face, ch) != 0)
@@ -236,29 +237,51 @@ private:
             std::atexit(FcFini);
     }
 
+    // Code points a font holds, as sorted ranges [first, last]: kept in memory of our own, whatever fontconfig
+    // does with its sets.
+    using Coverage = std::vector<std::pair<char32_t, char32_t>>;
+
+    static Coverage coverageOf(const FcCharSet* characters)
+    {
+        Coverage ranges;
+        FcChar32 map[FC_CHARSET_MAP_SIZE];
+        FcChar32 next = 0;
+        for (FcChar32 page = FcCharSetFirstPage(characters, map, &next); page != FC_CHARSET_DONE;
+             page = FcCharSetNextPage(characters, map, &next)) {
+            for (int word = 0; word < FC_CHARSET_MAP_SIZE; ++word) {
+                for (int bit = 0; bit < 32; ++bit) {
+                    if (!(map[word] & (FcChar32{1} << bit)))
+                        continue;
+                    const char32_t code = page + static_cast<FcChar32>(word * 32 + bit);
+                    if (!ranges.empty() && ranges.back().second + 1 == code)
+                        ranges.back().second = code;
+                    else
+                        ranges.emplace_back(code, code);
+                }
+            }
+        }
+        return ranges;
+    }
+
+    static bool holds(const Coverage& ranges, char32_t ch)
+    {
+        const auto after = std::upper_bound(ranges.begin(), ranges.end(), ch,
+                                            [](char32_t code, const auto& range) { return code < range.first; });
+        return after != ranges.begin() && ch <= std::prev(after)->second;
+    }
+
     struct FallbackFont
     {
         std::string path;
         int index = 0;
-        FcCharSet* characters = nullptr;
+        Coverage characters;
     };
     struct FallbackFonts
     {
         std::vector<FallbackFont> fonts;
         // What the fonts hold together: a character outside it is in none of them.
-        FcCharSet* coverage = nullptr;
+        Coverage coverage;
     };
-
-    // Owned copies of fontconfig's sets, so they outlive its caches at exit.
-    static FcCharSet* copyOf(const FcCharSet* characters)
-    {
-        FcCharSet* copy = FcCharSetCreate();
-        if (copy && characters && !FcCharSetMerge(copy, characters, nullptr)) {
-            FcCharSetDestroy(copy);
-            return nullptr;
-        }
-        return copy;
-    }
 
     const FallbackFonts& fallbackFonts()
     {
@@ -278,17 +301,16 @@ private:
             for (int i = 0; i < sorted->nfont; ++i) {
                 FallbackFont font;
                 FcCharSet* characters = nullptr;
-                if (!patternFile(sorted->fonts[i], font.path, font.index) ||
-                    FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &characters) != FcResultMatch)
-                    continue;
-                font.characters = copyOf(characters);
-                if (font.characters)
+                if (patternFile(sorted->fonts[i], font.path, font.index) &&
+                    FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &characters) == FcResultMatch) {
+                    font.characters = coverageOf(characters);
                     m_fallback.fonts.push_back(std::move(font));
+                }
             }
             FcFontSetDestroy(sorted);
         }
         if (coverage) {
-            m_fallback.coverage = copyOf(coverage);
+            m_fallback.coverage = coverageOf(coverage);
             FcCharSetDestroy(coverage);
         }
         FcPatternDestroy(pattern);
