@@ -12,6 +12,7 @@
 #include "tests/support/base/log_capture.h"
 #include "tests/support/base/recording_script_engine.h"
 #include "tests/support/base/requirements.h"
+#include "tests/scene/label_test_support.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/support/screen_director.h"
 #include "tests/support/test_font.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -137,11 +139,15 @@ TEST(Regression, Issue181_ScriptedTextABoxDoesNotTakeIsLoggedWithItsCause)
     }
 }
 
-// The spaces at each row's ends left out, so rows read alike whichever side of a break keeps them.
+// The spaces at each row's ends left out, so rows read alike whichever side of a break keeps them; zero-width
+// spaces, which show nothing, are left out too.
 std::string trimmedRows(const std::string& rows)
 {
+    std::string shown = rows;
+    for (std::size_t at = shown.find("\u200B"); at != std::string::npos; at = shown.find("\u200B", at))
+        shown.erase(at, std::string("\u200B").size());
     std::string trimmed;
-    std::istringstream in(rows);
+    std::istringstream in(shown);
     std::string row;
     for (bool first = true; std::getline(in, row, '|'); first = false) {
         const std::size_t begin = std::min(row.find_first_not_of(' '), row.size());
@@ -150,30 +156,87 @@ std::string trimmedRows(const std::string& rows)
     return trimmed;
 }
 
-// The text with "|" where a label wrapping it at the width starts a row: a word's row is the one the label puts
-// it on when the text ends with that word.
+// The text with "|" where a label wrapping it at the width starts a line, read from the lines its letters are on (a
+// letter that shows nothing stays on the line before it).
 std::string labelRows(const std::string& text, const std::string& font, float size, float width)
 {
+    test::OpenLabel* label = test::OpenLabel::create();
+    EXPECT_TRUE(label->initWithTTF(text, font, size, Size(width, 0.0f)));
+    label->layOut();
     std::u32string chars;
     EXPECT_TRUE(StringUtils::UTF8ToUTF32(text, chars));
+    const auto& letters = label->letters();
     std::string rows;
-    int lines = 1;
-    std::size_t from = 0;
-    for (std::size_t end = 1; end <= chars.size(); ++end) {
-        if (end < chars.size() && !StringUtils::isWordBreak(chars[end]) && !StringUtils::isWordBreak(chars[end - 1]))
-            continue;
-        std::string prefix;
-        std::string word;
-        StringUtils::UTF32ToUTF8(chars.substr(0, end), prefix);
-        StringUtils::UTF32ToUTF8(chars.substr(from, end - from), word);
-        const int now = Label::createWithTTF(prefix, font, size, Size(width, 0.0f))->getStringNumLines();
-        if (now > lines)
+    int line = 0;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        if (i < letters.size() && letters[i].valid && letters[i].lineIndex != line) {
             rows += "|";
-        rows += word;
-        lines = now;
-        from = end;
+            line = letters[i].lineIndex;
+        }
+        std::string character;
+        StringUtils::UTF32ToUTF8(chars.substr(i, 1), character);
+        rows += character;
     }
     return trimmedRows(rows);
+}
+
+// One text wrapped at a width: the fonts are DejaVu Sans, or square glyphs for the CJK characters DejaVu lacks.
+struct WrapCase
+{
+    const char* what;
+    bool squares;
+    float size;
+    const char* text;
+    const char* fits; // the row is as wide as this text and one pixel: room for part of a word
+    const char* rows;
+};
+
+// Words of every script, whole where they fit.
+const WrapCase kWordsOfEveryScript[] = {
+    {"ASCII", false, 20.0f, "Hello brave new world", "Hello brave ne", "Hello brave|new world"},
+    {"Latin with accents and a combining mark", false, 20.0f, "Café naïve Noe\u0308l crème brûlée", "Café naïve No",
+     "Café naïve|Noe\u0308l crème|brûlée"},
+    {"Cyrillic", false, 20.0f, "Приветствую Приветствую Приветствую", "Приветствую Привет",
+     "Приветствую|Приветствую|Приветствую"},
+    {"Greek", false, 20.0f, "Γειάσου κόσμε, καλημέρα σας", "Γειάσου κόσμε, καλη", "Γειάσου κόσμε,|καλημέρα σας"},
+    {"mixed, with punctuation at the row's end", false, 20.0f, "Hello Привет, мир! Как дела?",
+     "Hello Привет, мир! Ка", "Hello Привет, мир!|Как дела?"},
+    {"CJK", true, 16.0f, "你好世界。你好世界。你好", "你好世界。", "你好世界。|你好世界。|你好"},
+    {"CJK and Latin", true, 16.0f, "gx引擎支持中文", "gx引擎", "gx引擎|支持中文"},
+};
+
+// The fonts of the wrap cases: DejaVu Sans, and a font of 8-pixel squares (at size 16) for the CJK characters.
+struct WrapFonts
+{
+    std::string dejaVu = test::kSystemFontFile;
+    std::string squares;
+
+    explicit WrapFonts(test::SpriteScreen& screen)
+    {
+        test::TestFont font;
+        for (const char32_t code : std::u32string(U" gx你好世界。引擎支持中文"))
+            font.glyphs.push_back({static_cast<uint32_t>(code), 0, 0, code == U' ' ? 0 : 32, 32, 32});
+        const std::vector<unsigned char> bytes = font.build();
+        screen.write("cjk.ttf", std::string(bytes.begin(), bytes.end()));
+        squares = screen.dir.path() + "cjk.ttf";
+    }
+    const std::string& of(const WrapCase& c) const { return c.squares ? squares : dejaVu; }
+};
+
+// Wraps the case's text in rich text and in a label at the same width; both give the expected rows. Returns the rich
+// text.
+test::OpenRichText* expectRows(const WrapCase& c, const WrapFonts& fonts, float* width)
+{
+    SCOPED_TRACE(c.what);
+    const std::string& font = fonts.of(c);
+    *width = Label::createWithTTF(c.fits, font, c.size)->getContentSize().width + 1.0f;
+    test::OpenRichText* richText = test::OpenRichText::make();
+    richText->setContentSize(Size(*width, 0.0f));
+    richText->pushBackElement(RichElementText::create(0, Color4B::WHITE, 255, c.text, font, c.size));
+    richText->formatText();
+    EXPECT_EQ(trimmedRows(test::rowsOf(*richText)), c.rows);
+    EXPECT_EQ(labelRows(c.text, font, c.size, *width), c.rows);
+    return richText;
 }
 
 // Rich text's per-word wrap took every character but an ASCII letter or digit for a break, so a word of any other
@@ -183,53 +246,86 @@ TEST(Regression, Issue188_RichTextWrapsWordsOfEveryScriptWhereALabelDoes)
 {
     test::SpriteScreen screen;
     GX_REQUIRE_GL(screen.isValid());
-    const std::string dejaVu = test::kSystemFontFile;
-    GX_REQUIRE_FONT(FileUtils::getInstance()->isFileExist(dejaVu));
-    // DejaVu has no CJK: square glyphs of 8 pixels at size 16.
-    test::TestFont squares;
-    for (const char32_t code : std::u32string(U" gx你好世界。引擎支持中文"))
-        squares.glyphs.push_back({static_cast<uint32_t>(code), 0, 0, code == U' ' ? 0 : 32, 32, 32});
-    const std::vector<unsigned char> bytes = squares.build();
-    screen.write("cjk.ttf", std::string(bytes.begin(), bytes.end()));
-    const std::string cjk = screen.dir.path() + "cjk.ttf";
-
-    const struct
-    {
-        const char* what;
-        const std::string& font;
-        float size;
-        const char* text;
-        const char* fits; // the row is as wide as this text and one pixel: room for part of a word
-        const char* rows;
-    } cases[] = {
-        {"ASCII", dejaVu, 20.0f, "Hello brave new world", "Hello brave ne", "Hello brave|new world"},
-        {"Latin with accents and a combining mark", dejaVu, 20.0f, "Café naïve Noe\u0308l crème brûlée",
-         "Café naïve No", "Café naïve|Noe\u0308l crème|brûlée"},
-        {"Cyrillic", dejaVu, 20.0f, "Приветствую Приветствую Приветствую", "Приветствую Привет",
-         "Приветствую|Приветствую|Приветствую"},
-        {"Greek", dejaVu, 20.0f, "Γειάσου κόσμε, καλημέρα σας", "Γειάσου κόσμε, καλη", "Γειάσου κόσμε,|καλημέρα σας"},
-        {"mixed, with punctuation at the row's end", dejaVu, 20.0f, "Hello Привет, мир! Как дела?",
-         "Hello Привет, мир! Ка", "Hello Привет, мир!|Как дела?"},
-        {"CJK", cjk, 16.0f, "你好世界。你好世界。你好", "你好世界。", "你好世界。|你好世界。|你好"},
-        {"CJK and Latin", cjk, 16.0f, "gx引擎支持中文", "gx引擎", "gx引擎|支持中文"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const float width = Label::createWithTTF(c.fits, c.font, c.size)->getContentSize().width + 1.0f;
-        test::OpenRichText* richText = test::OpenRichText::make();
-        richText->setContentSize(Size(width, 0.0f));
-        richText->pushBackElement(RichElementText::create(0, Color4B::WHITE, 255, c.text, c.font, c.size));
-        richText->formatText();
-        EXPECT_EQ(trimmedRows(test::rowsOf(*richText)), c.rows);
-        EXPECT_EQ(labelRows(c.text, c.font, c.size, width), c.rows);
-    }
+    GX_REQUIRE_FONT(FileUtils::getInstance()->isFileExist(test::kSystemFontFile));
+    const WrapFonts fonts(screen);
+    float width = 0.0f;
+    for (const WrapCase& c : kWordsOfEveryScript)
+        expectRows(c, fonts, &width);
 
     // Built from markup without a size, words stand whole a row each, as ASCII ones do.
-    screen.write("DejaVuSans.ttf", FileUtils::getInstance()->getStringFromFile(dejaVu));
+    screen.write("DejaVuSans.ttf", FileUtils::getInstance()->getStringFromFile(fonts.dejaVu));
     test::OpenRichText* markup =
         test::OpenRichText::makeWithXML("<font face=\"DejaVuSans.ttf\" size=\"20\">Сегодня новые уровни</font>");
     markup->formatText();
     EXPECT_EQ(test::rowsOf(*markup), "Сегодня| |новые| |уровни");
+}
+
+// Each row of the rich text's last pass that is wider than the width, with its text; rows of one character may be.
+std::string rowsWiderThan(const test::OpenRichText& richText, float width)
+{
+    std::string wide;
+    std::string text;
+    float rowWidth = 0.0f;
+    const auto endRow = [&]() {
+        if (rowWidth > width && StringUtils::getCharacterCountInUTF8String(text) > 1)
+            wide += "[" + text + "] " + std::to_string(rowWidth) + " ";
+        text.clear();
+        rowWidth = 0.0f;
+    };
+    float y = 0.0f;
+    for (Node* renderer : richText.renderers()) {
+        if (!text.empty() && renderer->getPositionY() != y)
+            endRow();
+        if (auto* label = dynamic_cast<Label*>(renderer))
+            text += label->getString();
+        rowWidth += renderer->getContentSize().width;
+        y = renderer->getPositionY();
+    }
+    endRow();
+    return wide;
+}
+
+// Rich text's per-word wrap kept a word wider than its row whole, so a line of Thai (written without spaces) stood
+// on one row three times as wide as its box, and so did words joined by zero-width spaces. A word wider than a sized
+// row now breaks between characters, as a label's does; U+200B is a break and draws nothing, in a label too; words
+// of every script still stay whole where they fit.
+TEST(Regression, Issue192_RichTextRowsStayInsideTheirBoxAndBreakWhereALabelsLinesDo)
+{
+    test::SpriteScreen screen;
+    GX_REQUIRE_GL(screen.isValid());
+    GX_REQUIRE_FONT(FileUtils::getInstance()->isFileExist(test::kSystemFontFile));
+    const WrapFonts fonts(screen);
+    const WrapCase cases[] = {
+        {"Thai, written without spaces", false, 20.0f, "ภาษาไทยเป็นภาษาที่สวยงามมาก", "ภาษาไทยเป็",
+         "ภาษาไทยเป็|นภาษาที่สว|ยงามมาก"},
+        {"Thai words joined by zero-width spaces", false, 20.0f,
+         "ภาษาไทย\u200Bเป็น\u200Bภาษา\u200Bที่\u200Bสวยงาม\u200Bมาก", "ภาษาไทยเป็น", "ภาษาไทยเป็น|ภาษาที่|สวยงามมาก"},
+        {"a compound joined by zero-width spaces", false, 20.0f, "Donau\u200Bdampf\u200Bschiff\u200Bfahrt",
+         "Donaudampfsch", "Donaudampf|schifffahrt"},
+        {"a word wider than the row", false, 20.0f, "Wo Donaudampfschifffahrtsgesellschaft", "Wo Donaudam",
+         "Wo|Donaudampfs|chifffahrtsges|ellschaft"},
+        {"a word wider than the row, after a space that starts it", false, 20.0f,
+         "Hallo Donaudampfschifffahrtsgesellschaft", "Hallo Don", "Hallo|Donauda|mpfschiff|fahrtsges|ellschaft"},
+        {"one character wider than the row", false, 40.0f, "WWW", "i", "W|W|W"},
+    };
+    std::vector<WrapCase> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), std::begin(kWordsOfEveryScript), std::end(kWordsOfEveryScript));
+    for (const WrapCase& c : all) {
+        float width = 0.0f;
+        const test::OpenRichText* richText = expectRows(c, fonts, &width);
+        EXPECT_EQ("", rowsWiderThan(*richText, width)) << c.what << ", box " << width;
+    }
+
+    // A zero-width space takes no room and draws nothing in a label, whatever the font holds.
+    test::TestFont latin;
+    latin.glyphs.push_back({static_cast<uint32_t>(U'a'), 0, 0, 32, 32, 32});
+    const std::vector<unsigned char> latinBytes = latin.build();
+    screen.write("latin.ttf", std::string(latinBytes.begin(), latinBytes.end()));
+    for (const std::string& font : {fonts.dejaVu, screen.dir.path() + "latin.ttf"}) {
+        SCOPED_TRACE(font);
+        const float plain = Label::createWithTTF("aa", font, 16.0f)->getContentSize().width;
+        EXPECT_EQ(plain, Label::createWithTTF("a\u200Ba", font, 16.0f)->getContentSize().width);
+    }
 }
 
 } // namespace
