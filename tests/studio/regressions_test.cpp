@@ -967,22 +967,26 @@ public:
     ContentScale& operator=(const ContentScale&) = delete;
 };
 
+// A named entry of the size.
+test::Common sized(const std::string& name, float width, float height)
+{
+    test::Common c;
+    c.name = name;
+    c.width = width;
+    c.height = height;
+    return c;
+}
+
 // A leaderboard as a game ships it: a list of `rows` panels of 460 × 64 points, each a nine-slice bar, the player
 // in a 300 × 40 box and the score at its natural size, at 22 points; in the binary, project and JSON forms.
 std::string leaderboardScene(int rows)
 {
     std::vector<test::Entry> panels;
     for (int i = 0; i < rows; ++i) {
-        test::Common row;
-        row.name = "row" + std::to_string(i);
-        row.width = 460.0f;
-        row.height = 64.0f;
+        const test::Common row = sized("row" + std::to_string(i), 460.0f, 64.0f);
         test::Common bar = row;
         bar.name = "bar";
-        test::Common title;
-        title.name = "title";
-        title.width = 300.0f;
-        title.height = 40.0f;
+        const test::Common title = sized("title", 300.0f, 40.0f);
         test::Common score;
         score.name = "score";
         const test::Entry image = test::propsEntry("ImageView", bar, [](test::Builder& b, auto base) {
@@ -996,13 +1000,9 @@ std::string leaderboardScene(int rows)
              entries::text(score, std::to_string(i * 37) + " pts", 22, false)},
             row));
     }
-    test::Common list;
-    list.name = "list";
-    list.width = 480.0f;
-    list.height = 320.0f;
     const float inner = 64.0f * static_cast<float>(rows);
     const test::Entry view = test::propsEntry(
-        "ListView", list,
+        "ListView", sized("list", 480.0f, 320.0f),
         [inner](test::Builder& b, auto base) {
             const schema::SizeValue size(480.0f, inner);
             return test::TableOffset(schema::CreateListViewProps(b, base, 0, false, nullptr, nullptr, nullptr, 0, 255,
@@ -1293,22 +1293,14 @@ std::string percentTitlesScene(int rows)
 {
     std::vector<test::Entry> panels;
     for (int i = 0; i < rows; ++i) {
-        test::Common row;
-        row.name = "row" + std::to_string(i);
-        row.width = 460.0f;
-        row.height = 64.0f;
-        test::Common title;
-        title.name = "title" + std::to_string(i);
-        title.width = title.height = 10.0f;
+        test::Common title = sized("title" + std::to_string(i), 10.0f, 10.0f);
         title.percentWidth = title.percentHeight = 1.0f;
-        panels.push_back(entries::container(
-            "Panel", {entries::text(title, "Leaderboard entry " + std::to_string(i), 22, true)}, row));
+        panels.push_back(entries::container("Panel",
+                                            {entries::text(title, "Leaderboard entry " + std::to_string(i), 22, true)},
+                                            sized("row" + std::to_string(i), 460.0f, 64.0f)));
     }
-    test::Common list;
-    list.name = "list";
-    list.width = 480.0f;
-    list.height = 320.0f;
-    return test::sceneBytes(test::nodeEntry({}, {entries::container("ListView", std::move(panels), list)}));
+    return test::sceneBytes(
+        test::nodeEntry({}, {entries::container("ListView", std::move(panels), sized("list", 480.0f, 320.0f))}));
 }
 
 std::string percentTitlesProject(int rows)
