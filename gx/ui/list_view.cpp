@@ -74,6 +74,9 @@ bool ListView::init()
     if (!ScrollView::init())
         return false;
     setLayoutType(Type::VERTICAL);
+    // The container takes the items' size: an item sized in percent takes it of the list view itself.
+    if (m_innerContainer)
+        m_innerContainer->setSizedByChildren(true);
     return true;
 }
 
@@ -85,6 +88,13 @@ std::string ListView::getDescription() const
 void ListView::onSizeChanged()
 {
     ScrollView::onSizeChanged();
+    // Items sized in percent follow the view even when their container keeps its size. By index: an item's update
+    // may reach game code that changes the list.
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        Widget* item = m_items.at(i);
+        if (item->getSizeType() == SizeType::PERCENT && !item->isLayoutComponentEnabled())
+            item->updateSizeAndPosition();
+    }
     requestDoLayout();
 }
 

@@ -8,11 +8,14 @@
 #include "gx/scene/label.h"
 #include "gx/scene/scene.h"
 #include "gx/ui/edit_box.h"
+#include "gx/ui/list_view.h"
+#include "gx/ui/text.h"
 #include "gx/ui/rich_text.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/base/recording_script_engine.h"
 #include "tests/support/base/requirements.h"
 #include "tests/scene/label_test_support.h"
+#include "tests/support/geometry_checks.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/support/screen_director.h"
 #include "tests/support/test_font.h"
@@ -326,6 +329,98 @@ TEST(Regression, Issue192_RichTextRowsStayInsideTheirBoxAndBreakWhereALabelsLine
         const float plain = Label::createWithTTF("aa", font, 16.0f)->getContentSize().width;
         EXPECT_EQ(plain, Label::createWithTTF("a\u200Ba", font, 16.0f)->getContentSize().width);
     }
+}
+
+// A list view's first layout sized its inner container to the sum of its items, and each item sized in percent then
+// took its percent of that container: every row added made every row taller (40, 45, 56, 77 … 35,122 points after
+// 12 pushes of 8 rows an eighth of the list high) and the texts grew past any bitmap. An item sized in percent now
+// takes its percent of the list view itself, so rows keep their size however many the list holds, added by push or
+// insert, vertical or horizontal, and follow the list view when it is resized; a scroll view's children keep their
+// percent of the inner container its author sized.
+TEST(Regression, Issue193_ItemsSizedInPercentKeepTheirShareOfTheViewHoweverManyItHolds)
+{
+    test::ScreenDirector screen(480.0f, 320.0f);
+    GX_REQUIRE_GL(screen.isValid());
+    using Direction = ScrollView::Direction;
+    const auto percentText = [](const Vec2& percent) {
+        Text* text = Text::create("Row", "", 20);
+        text->ignoreContentAdaptWithSize(false);
+        text->setSizeType(Widget::SizeType::PERCENT);
+        text->setSizePercent(percent);
+        return text;
+    };
+    const auto expectEach = [](const Vector<Widget*>& items, const Size& size) {
+        for (Widget* item : items) {
+            ASSERT_TRUE(test::sameSize(size, item->getContentSize()));
+            // What the text draws.
+            ASSERT_TRUE(test::sameSize(size, item->getVirtualRendererSize()));
+        }
+    };
+    const struct
+    {
+        const char* what;
+        Direction direction;
+        Vec2 percent;
+        Size each;
+        std::function<void(ListView*, Widget*)> add;
+    } cases[] = {
+        {"vertical, pushed", Direction::VERTICAL, Vec2(1.0f, 0.125f), Size(480.0f, 40.0f),
+         [](ListView* list, Widget* item) { list->pushBackCustomItem(item); }},
+        {"vertical, inserted first", Direction::VERTICAL, Vec2(1.0f, 0.125f), Size(480.0f, 40.0f),
+         [](ListView* list, Widget* item) { list->insertCustomItem(item, 0); }},
+        {"vertical, inserted in the middle", Direction::VERTICAL, Vec2(1.0f, 0.125f), Size(480.0f, 40.0f),
+         [](ListView* list, Widget* item) { list->insertCustomItem(item, list->getItemsCount() / 2); }},
+        {"horizontal, pushed", Direction::HORIZONTAL, Vec2(0.125f, 1.0f), Size(60.0f, 320.0f),
+         [](ListView* list, Widget* item) { list->pushBackCustomItem(item); }},
+        {"horizontal, inserted first", Direction::HORIZONTAL, Vec2(0.125f, 1.0f), Size(60.0f, 320.0f),
+         [](ListView* list, Widget* item) { list->insertCustomItem(item, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListView* list = ListView::create();
+        list->setDirection(c.direction);
+        list->setContentSize(Size(480.0f, 320.0f));
+        for (int i = 0; i < 8; ++i)
+            list->pushBackCustomItem(percentText(c.percent));
+        Scene* scene = Scene::create();
+        scene->addChild(list);
+        screen.run(scene);
+        for (int pushes = 1; pushes <= 64; ++pushes) {
+            SCOPED_TRACE(pushes);
+            c.add(list, list->getItem(0)->clone());
+            screen.drawFrame();
+            ASSERT_EQ(static_cast<ssize_t>(8 + pushes), list->getItemsCount());
+            expectEach(list->getItems(), c.each);
+            const float count = static_cast<float>(list->getItemsCount());
+            EXPECT_TRUE(test::sameSize(
+                c.direction == Direction::VERTICAL ? Size(480.0f, 40.0f * count) : Size(60.0f * count, 320.0f),
+                list->getInnerContainerSize()));
+        }
+        // Resized, the list's items follow it, though their container keeps its size.
+        const Size larger = c.direction == Direction::VERTICAL ? Size(480.0f, 400.0f) : Size(600.0f, 320.0f);
+        list->setContentSize(larger);
+        screen.drawFrame();
+        expectEach(list->getItems(), Size(larger.width * c.percent.x, larger.height * c.percent.y));
+    }
+
+    // A scroll view's children take their percent of the inner container its author sized, however many it holds.
+    ScrollView* view = ScrollView::create();
+    view->setContentSize(Size(480.0f, 320.0f));
+    view->setInnerContainerSize(Size(480.0f, 1000.0f));
+    Scene* scene = Scene::create();
+    scene->addChild(view);
+    screen.run(scene);
+    Vector<Widget*> children;
+    for (int i = 1; i <= 64; ++i) {
+        Text* child = percentText(Vec2(1.0f, 0.1f));
+        children.pushBack(child);
+        view->addChild(child);
+        screen.drawFrame();
+        expectEach(children, Size(480.0f, 100.0f));
+    }
+    view->setInnerContainerSize(Size(480.0f, 2000.0f));
+    screen.drawFrame();
+    expectEach(children, Size(480.0f, 200.0f));
 }
 
 } // namespace
