@@ -1498,6 +1498,19 @@ struct SavingScreen
     test::TempDir writable;
 };
 
+namespace {
+
+// An 8 × 8 render texture the caller holds (and releases), or null.
+RenderTexture* heldTarget()
+{
+    RenderTexture* target = RenderTexture::create(8, 8);
+    if (target)
+        target->retain();
+    return target;
+}
+
+} // namespace
+
 // A render texture queued pointers to its own commands, and nothing kept them until the renderer ran: freed in the
 // same update, it left the queue freed commands, and its group handed out its queue id while still queued. Let go in
 // the update that queued its commands, it stays until they ran (its pass drawn and the save it accepted written
@@ -1554,9 +1567,8 @@ TEST(Regression, Issue173_WhatAnEntryQueuesOutsideAFrameIsDrawnBeforeItsTurnEnds
     GX_REQUIRE_GL(saving.files.isValid());
     saving.files.screen.run(Scene::create());
     Director::getInstance()->stopAnimation();
-    RenderTexture* target = RenderTexture::create(8, 8);
+    RenderTexture* target = heldTarget();
     ASSERT_NE(nullptr, target);
-    target->retain();
     LayerColor* green = LayerColor::create(Color4B::GREEN, 100, 100);
     green->retain();
     PoolManager::getInstance()->getCurrentPool()->clear();
@@ -2253,9 +2265,8 @@ TEST(Regression, Issue178_DrawingQueuedWhileTheApplicationIsInactiveMakesNoGLCal
     test::SpriteScreen files;
     GX_REQUIRE_GL(files.isValid());
     files.screen.run(Scene::create());
-    RenderTexture* target = RenderTexture::create(8, 8);
+    RenderTexture* target = heldTarget();
     ASSERT_NE(nullptr, target);
-    target->retain();
     {
         const Turn turn;
         target->clear(1, 0, 0, 1);
@@ -2304,9 +2315,8 @@ TEST(Regression, Issue186_DrawingAndASaveAskedWhileTheApplicationIsInactiveAreDo
         SavingScreen saving;
         GX_REQUIRE_GL(saving.files.isValid());
         saving.files.screen.run(Scene::create());
-        RenderTexture* target = RenderTexture::create(8, 8);
+        RenderTexture* target = heldTarget();
         ASSERT_NE(nullptr, target);
-        target->retain();
         {
             const Turn turn;
             target->clear(1, 0, 0, 1);
@@ -2438,9 +2448,8 @@ TEST(Regression, Issue194_DrawingKeptWhileInactiveIsBoundedAndHoldsItsTextures)
     SavingScreen saving;
     GX_REQUIRE_GL(saving.files.isValid());
     saving.files.screen.run(Scene::create());
-    RenderTexture* target = RenderTexture::create(8, 8);
+    RenderTexture* target = heldTarget();
     ASSERT_NE(nullptr, target);
-    target->retain();
     Sprite* stamp = Sprite::createWithTexture(solidTexture(Color4B::RED));
     stamp->retain();
     stamp->setAnchorPoint(Vec2::ZERO);

@@ -265,6 +265,20 @@ Layout* colouredPage(int i)
     return page;
 }
 
+// Five coloured pages in a 400 × 240 view at (40, 40) of the scene; pages receives them in order.
+PageView* fivePageView(Scene* scene, std::vector<Widget*>& pages)
+{
+    PageView* view = PageView::create();
+    view->setContentSize(Size(400.0f, 240.0f));
+    view->setPosition(Vec2(40.0f, 40.0f));
+    for (int i = 0; i < 5; ++i) {
+        pages.push_back(colouredPage(i));
+        view->addPage(pages.back());
+    }
+    scene->addChild(view);
+    return view;
+}
+
 // Draws frames until the view's automatic scroll is over (at most ten seconds of them).
 void settle(test::ScreenDirector& screen, PageView* view)
 {
@@ -345,17 +359,10 @@ TEST(Regression, Issue194_APageViewShowsThePageItsIndexNamesAfterPagesAreAddedOr
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        PageView* view = PageView::create();
-        view->setContentSize(Size(400.0f, 240.0f));
-        view->setPosition(Vec2(40.0f, 40.0f));
         std::vector<Widget*> pages;
-        for (int i = 0; i < 5; ++i) {
-            pages.push_back(colouredPage(i));
-            view->addPage(pages.back());
-        }
+        PageView* view = fivePageView(scene, pages);
         Widget* fresh = colouredPage(kFresh);
         fresh->retain();
-        scene->addChild(view);
         screen.drawFrame();
         view->scrollToPage(c.start, 0.0f);
         settle(screen, view);
@@ -376,15 +383,8 @@ TEST(Regression, Issue194_APageViewShowsThePageItsIndexNamesAfterPagesAreAddedOr
 
     // A scroll under way ends on the page it went to; a turn handler removing the page just left shows the next one
     // each time, not an empty page.
-    PageView* view = PageView::create();
-    view->setContentSize(Size(400.0f, 240.0f));
-    view->setPosition(Vec2(40.0f, 40.0f));
     std::vector<Widget*> pages;
-    for (int i = 0; i < 5; ++i) {
-        pages.push_back(colouredPage(i));
-        view->addPage(pages.back());
-    }
-    scene->addChild(view);
+    PageView* view = fivePageView(scene, pages);
     screen.drawFrame();
     view->scrollToPage(3, 0.5f);
     screen.drawFrame();
