@@ -41,6 +41,8 @@ void postKeyboard(bool shown)
     GXEAGLView* host = hostView();
     if (!host || !host->isObservingKeyboard() || host->isKeyboardShown() == shown)
         return;
+    // The system delivering its notices: an entry, so a turn.
+    const Turn turn;
     const Size size = host->getFrame().size;
     const float height = size.width > size.height ? kKeyboardHeightOnItsSide : kKeyboardHeightUpright;
     const Rect up(0.0f, size.height - height, size.width, height);
