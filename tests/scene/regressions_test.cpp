@@ -13,6 +13,7 @@
 #include "gx/renderer/renderer.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_atlas.h"
+#include "gx/renderer/texture_cache.h"
 #include "gx/base/autorelease_pool.h"
 #include "gx/base/memory_pool.h"
 #include "gx/base/script_engine_manager.h"
@@ -65,6 +66,7 @@
 #include "tests/support/director_test_access.h"
 #include "tests/support/gl_call_recorder.h"
 #include "tests/support/headless_gl.h"
+#include "tests/support/image_encoders.h"
 #include "tests/support/screen_director.h"
 
 #include <ft2build.h>
@@ -1500,6 +1502,19 @@ struct SavingScreen
     test::TempDir writable;
 };
 
+namespace {
+
+// An 8 × 8 render texture the caller holds (and releases), or null.
+RenderTexture* heldTarget()
+{
+    RenderTexture* target = RenderTexture::create(8, 8);
+    if (target)
+        target->retain();
+    return target;
+}
+
+} // namespace
+
 // A render texture queued pointers to its own commands, and nothing kept them until the renderer ran: freed in the
 // same update, it left the queue freed commands, and its group handed out its queue id while still queued. Let go in
 // the update that queued its commands, it stays until they ran (its pass drawn and the save it accepted written
@@ -1556,9 +1571,8 @@ TEST(Regression, Issue173_WhatAnEntryQueuesOutsideAFrameIsDrawnBeforeItsTurnEnds
     GX_REQUIRE_GL(saving.files.isValid());
     saving.files.screen.run(Scene::create());
     Director::getInstance()->stopAnimation();
-    RenderTexture* target = RenderTexture::create(8, 8);
+    RenderTexture* target = heldTarget();
     ASSERT_NE(nullptr, target);
-    target->retain();
     LayerColor* green = LayerColor::create(Color4B::GREEN, 100, 100);
     green->retain();
     PoolManager::getInstance()->getCurrentPool()->clear();
@@ -2255,9 +2269,8 @@ TEST(Regression, Issue178_DrawingQueuedWhileTheApplicationIsInactiveMakesNoGLCal
     test::SpriteScreen files;
     GX_REQUIRE_GL(files.isValid());
     files.screen.run(Scene::create());
-    RenderTexture* target = RenderTexture::create(8, 8);
+    RenderTexture* target = heldTarget();
     ASSERT_NE(nullptr, target);
-    target->retain();
     {
         const Turn turn;
         target->clear(1, 0, 0, 1);
@@ -2306,9 +2319,8 @@ TEST(Regression, Issue186_DrawingAndASaveAskedWhileTheApplicationIsInactiveAreDo
         SavingScreen saving;
         GX_REQUIRE_GL(saving.files.isValid());
         saving.files.screen.run(Scene::create());
-        RenderTexture* target = RenderTexture::create(8, 8);
+        RenderTexture* target = heldTarget();
         ASSERT_NE(nullptr, target);
-        target->retain();
         {
             const Turn turn;
             target->clear(1, 0, 0, 1);
@@ -2620,6 +2632,147 @@ TEST(Regression, Issue192_AFontSetterThatIsRefusedLeavesItsLabelAsItWas)
     EXPECT_TRUE(test::sameSize(systemSize, system->getContentSize()));
 
     director->setContentScaleFactor(savedScale);
+}
+
+// ---- Issue 194
+
+namespace {
+
+// A texture of one colour, 4 × 4, autoreleased.
+Texture2D* solidTexture(const Color4B& colour)
+{
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < 16; ++i)
+        pixels.insert(pixels.end(), {colour.r, colour.g, colour.b, colour.a});
+    Image image;
+    EXPECT_TRUE(image.initWithRawData(pixels.data(), static_cast<int64_t>(pixels.size()), 4, 4, 8));
+    auto* texture = new Texture2D();
+    EXPECT_TRUE(texture->initWithImage(&image));
+    texture->autorelease();
+    return texture;
+}
+
+// Counts the trees a turn drew and let go that are still alive.
+class TreeMark : public Node
+{
+public:
+    explicit TreeMark(int& alive) : m_alive(alive) { ++m_alive; }
+    ~TreeMark() override { --m_alive; }
+
+private:
+    int& m_alive;
+};
+
+} // namespace
+
+// A purge asked in a turn freed, when the turn ended, the texture the same turn renamed after it: the rename hands
+// the texture to the game under its new key without marking it. Renamed, it stays; what nothing asked for still goes.
+TEST(Regression, Issue194_ATextureRenamedAfterAPurgeInItsTurnStays)
+{
+    test::SpriteScreen files;
+    GX_REQUIRE_GL(files.isValid());
+    const std::vector<unsigned char> white(4 * 4 * 4, 255);
+    const test::Bytes png = test::encodePng(4, 4, test::PngColour::Rgba, white);
+    for (const char* name : {"old.png", "new.png", "other.png"})
+        files.write(name, std::string(png.begin(), png.end()));
+    TextureCache* cache = files.screen.director()->getTextureCache();
+    // The level's sprites hold both textures while the purge is asked; the turn lets them go after it.
+    Sprite* sprites[] = {Sprite::create("old.png"), Sprite::create("other.png")};
+    for (Sprite* sprite : sprites) {
+        ASSERT_NE(nullptr, sprite);
+        sprite->retain();
+    }
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    {
+        const Turn turn;
+        cache->removeUnusedTextures();
+        for (Sprite* sprite : sprites)
+            sprite->release();
+        cache->renameTextureWithKey("old.png", "new.png");
+    }
+    EXPECT_NE(nullptr, cache->getTextureForKey("new.png")) << "renamed after the purge";
+    EXPECT_EQ(nullptr, cache->getTextureForKey("old.png"));
+    EXPECT_EQ(nullptr, cache->getTextureForKey("other.png")) << "asked for by nothing";
+}
+
+// While the application was inactive, every turn's drawing was kept with all it read: 600 turns that each drew a
+// fresh tree into a render texture kept 600 trees alive, and a kept copy named its texture only by its GL name, so a
+// texture replaced and freed by a later turn drew as whatever then had that name. A kept copy holds its texture, and
+// past Renderer::kMostKeptTurns turns the oldest turn's drawing goes, with one log line (a save in it is told it was
+// not written).
+TEST(Regression, Issue194_DrawingKeptWhileInactiveIsBoundedAndHoldsItsTextures)
+{
+    SavingScreen saving;
+    GX_REQUIRE_GL(saving.files.isValid());
+    saving.files.screen.run(Scene::create());
+    RenderTexture* target = heldTarget();
+    ASSERT_NE(nullptr, target);
+    Sprite* stamp = Sprite::createWithTexture(solidTexture(Color4B::RED));
+    stamp->retain();
+    stamp->setAnchorPoint(Vec2::ZERO);
+    stamp->setScale(4.0f);
+    const auto inTurnOfItsOwn = [](const std::function<void()>& what) {
+        MainDispatchQueue::async(what);
+        StandInControl::drainMainQueue();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    };
+
+    ApplicationNotices::post(ApplicationNotices::Notice::WILL_RESIGN_ACTIVE);
+    test::LogCapture log;
+    inTurnOfItsOwn([&] {
+        target->beginWithClear(0, 0, 0, 1);
+        stamp->visit();
+        target->end();
+    });
+    // Replaced, freed, and its name given to a green texture.
+    inTurnOfItsOwn([&] { stamp->setTexture(solidTexture(Color4B::BLUE)); });
+    Texture2D* green = solidTexture(Color4B::GREEN);
+    green->retain();
+    ApplicationNotices::post(ApplicationNotices::Notice::DID_BECOME_ACTIVE);
+    EXPECT_TRUE(test::near({255, 0, 0, 255}, firstPixel(target))) << "the texture the kept drawing read";
+
+    ApplicationNotices::post(ApplicationNotices::Notice::WILL_RESIGN_ACTIVE);
+    int alive = 0;
+    std::vector<std::string> saved;
+    const size_t turns = Renderer::kMostKeptTurns + 10;
+    for (size_t i = 0; i < turns; ++i) {
+        inTurnOfItsOwn([&, i] {
+            Node* tree = Node::create();
+            auto* mark = new TreeMark(alive);
+            mark->autorelease();
+            tree->addChild(mark);
+            Sprite* sprite = Sprite::createWithTexture(i + 1 < turns ? green : solidTexture(Color4B::BLUE));
+            sprite->setAnchorPoint(Vec2::ZERO);
+            sprite->setScale(4.0f);
+            tree->addChild(sprite);
+            target->beginWithClear(0, 0, 0, 1);
+            tree->visit();
+            target->end();
+            if (i == 0 || i + 1 == turns) {
+                target->saveToFile(i == 0 ? "first.png" : "last.png", true,
+                                   [&saved](RenderTexture*, const std::string& path) { saved.push_back(path); });
+            }
+        });
+    }
+    EXPECT_EQ(static_cast<int>(Renderer::kMostKeptTurns), alive) << "the newest turns' trees";
+    const std::string dropped = "Renderer: more than 64 turns of drawing are kept while the application is inactive; "
+                                "the oldest turns' drawing is dropped";
+    EXPECT_EQ(log.text().find(dropped), log.text().rfind(dropped)) << log.text();
+    EXPECT_NE(std::string::npos, log.text().find(dropped)) << log.text();
+    const std::string first = saving.writable.at("first.png");
+    EXPECT_EQ(std::vector<std::string>{first}, saved) << "told as the first turn went";
+    EXPECT_NE(std::string::npos, log.text().find("\"" + first + "\" is not written")) << log.text();
+
+    ApplicationNotices::post(ApplicationNotices::Notice::DID_BECOME_ACTIVE);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(0, alive);
+    EXPECT_EQ((std::vector<std::string>{first, saving.writable.at("last.png")}), saved);
+    EXPECT_TRUE(FileUtils::getInstance()->isFileExist(saving.writable.at("last.png")));
+    EXPECT_FALSE(FileUtils::getInstance()->isFileExist(first));
+    EXPECT_TRUE(test::near({0, 0, 255, 255}, firstPixel(target))) << "the last turn's drawing";
+    green->release();
+    stamp->release();
+    target->release();
 }
 
 } // namespace gx

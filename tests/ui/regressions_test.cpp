@@ -3,14 +3,22 @@
 #include "gx/base/script_engine_manager.h"
 #include "gx/base/string_utils.h"
 #include "gx/director/director.h"
+#include "gx/events/event_dispatcher.h"
+#include "gx/events/event_listener_touch.h"
+#include "gx/platform/gl_view.h"
+#include "gx/platform/linux/gx_eagl_view_linux.h"
 #include "gx/platform/linux/input_replay_linux.h"
 #include "gx/platform/linux/stand_in_control.h"
+#include "gx/scene/ime_dispatcher.h"
 #include "gx/scene/label.h"
 #include "gx/scene/scene.h"
+#include "gx/renderer/renderer.h"
 #include "gx/ui/edit_box.h"
+#include "gx/ui/layout.h"
 #include "gx/ui/list_view.h"
-#include "gx/ui/text.h"
+#include "gx/ui/page_view.h"
 #include "gx/ui/rich_text.h"
+#include "gx/ui/text.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/base/recording_script_engine.h"
 #include "tests/support/base/requirements.h"
@@ -18,6 +26,7 @@
 #include "tests/support/geometry_checks.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/support/screen_director.h"
+#include "tests/support/headless_gl.h"
 #include "tests/support/test_font.h"
 #include "tests/ui/rich_text_test_support.h"
 
@@ -25,6 +34,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -421,6 +431,338 @@ TEST(Regression, Issue193_ItemsSizedInPercentKeepTheirShareOfTheViewHoweverManyI
     view->setInnerContainerSize(Size(480.0f, 2000.0f));
     screen.drawFrame();
     expectEach(children, Size(480.0f, 200.0f));
+}
+
+// ---- Issue 194
+
+// Page i's colour, so the picture tells which page shows.
+Color3B pageColour(int i)
+{
+    return Color3B(static_cast<uint8_t>(30 + 50 * i), static_cast<uint8_t>(220 - 40 * i), 120);
+}
+
+test::Pixel pagePixel(int i)
+{
+    const Color3B colour = pageColour(i);
+    return {colour.r, colour.g, colour.b, 255};
+}
+
+Layout* colouredPage(int i)
+{
+    Layout* page = Layout::create();
+    page->setBackGroundColorType(Layout::BackGroundColorType::SOLID);
+    page->setBackGroundColor(pageColour(i));
+    return page;
+}
+
+// Five coloured pages in a 400 × 240 view at (40, 40) of the scene; pages receives them in order.
+PageView* fivePageView(Scene* scene, std::vector<Widget*>& pages)
+{
+    PageView* view = PageView::create();
+    view->setContentSize(Size(400.0f, 240.0f));
+    view->setPosition(Vec2(40.0f, 40.0f));
+    for (int i = 0; i < 5; ++i) {
+        pages.push_back(colouredPage(i));
+        view->addPage(pages.back());
+    }
+    scene->addChild(view);
+    return view;
+}
+
+// Draws frames until the view's automatic scroll is over (at most ten seconds of them).
+void settle(test::ScreenDirector& screen, PageView* view)
+{
+    screen.drawFrame();
+    for (int i = 0; i < 600 && view->isAutoScrolling(); ++i)
+        screen.drawFrame();
+}
+
+// The colour at the view's centre, drawn afresh.
+test::Pixel centreOf(test::ScreenDirector& screen, Scene* scene, PageView* view)
+{
+    Renderer* renderer = screen.renderer();
+    renderer->clear();
+    scene->render(renderer, Mat4::IDENTITY, nullptr);
+    const Vec2 centre = view->convertToWorldSpace(Vec2(200.0f, 120.0f));
+    return test::readPixel(static_cast<int>(centre.x), static_cast<int>(centre.y));
+}
+
+// After a page before the current one was removed, the index moved to the page but the inner container did not: the
+// view showed the page after it, or an empty page past the last. A change of the pages keeps the current page in
+// view, its index following it; when the current page itself goes, the page taking its index shows (the last, past
+// the end), or one put in its place. The index read before the next layout names that page too.
+TEST(Regression, Issue194_APageViewShowsThePageItsIndexNamesAfterPagesAreAddedOrRemoved)
+{
+    test::ScreenDirector screen(480.0f, 320.0f);
+    GX_REQUIRE_GL(screen.isValid());
+    Scene* scene = Scene::create();
+    screen.run(scene);
+    constexpr int kFresh = 9;  // a page the change adds
+    const struct
+    {
+        const char* what;
+        ssize_t start;
+        std::function<void(PageView*, Widget* fresh)> change;
+        int shown;  // the page shown: its number, or kFresh
+        ssize_t index;
+    } cases[] = {
+        {"remove the first page", 2, [](PageView* v, Widget*) { v->removePageAtIndex(0); }, 2, 1},
+        {"remove the page before by itself", 2, [](PageView* v, Widget*) { v->removePage(v->getItem(1)); }, 2, 1},
+        {"remove the current page", 2, [](PageView* v, Widget*) { v->removePageAtIndex(2); }, 3, 2},
+        {"remove the page after", 2, [](PageView* v, Widget*) { v->removePageAtIndex(3); }, 2, 2},
+        {"remove the current last page", 4, [](PageView* v, Widget*) { v->removePageAtIndex(4); }, 3, 3},
+        {"remove two pages before", 3,
+         [](PageView* v, Widget*) {
+             v->removePageAtIndex(0);
+             v->removePageAtIndex(0);
+         },
+         3, 1},
+        {"remove the current page, then one before", 2,
+         [](PageView* v, Widget*) {
+             v->removePageAtIndex(2);
+             v->removePageAtIndex(0);
+         },
+         3, 1},
+        {"insert before", 2, [](PageView* v, Widget* page) { v->insertPage(page, 0); }, 2, 3},
+        {"insert at the current index", 2, [](PageView* v, Widget* page) { v->insertPage(page, 2); }, 2, 3},
+        {"insert after", 2, [](PageView* v, Widget* page) { v->insertPage(page, 3); }, 2, 2},
+        {"add at the end", 4, [](PageView* v, Widget* page) { v->addPage(page); }, 4, 4},
+        {"replace the current page", 2,
+         [](PageView* v, Widget* page) {
+             v->removePageAtIndex(2);
+             v->insertPage(page, 2);
+         },
+         kFresh, 2},
+        {"replace the current last page", 4,
+         [](PageView* v, Widget* page) {
+             v->removePageAtIndex(4);
+             v->addPage(page);
+         },
+         kFresh, 4},
+        {"swap the current page to the front", 2, [](PageView* v, Widget*) { v->swapItem(0, 2); }, 2, 0},
+        {"remove every page, then add one", 3,
+         [](PageView* v, Widget* page) {
+             v->removeAllPages();
+             v->addPage(page);
+         },
+         kFresh, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Widget*> pages;
+        PageView* view = fivePageView(scene, pages);
+        Widget* fresh = colouredPage(kFresh);
+        fresh->retain();
+        screen.drawFrame();
+        view->scrollToPage(c.start, 0.0f);
+        settle(screen, view);
+        ASSERT_EQ(view->getCurrentPageIndex(), c.start);
+        ASSERT_TRUE(test::near(pagePixel(static_cast<int>(c.start)), centreOf(screen, scene, view)));
+
+        c.change(view, fresh);
+        Widget* expected = c.shown == kFresh ? fresh : pages[static_cast<size_t>(c.shown)];
+        EXPECT_EQ(view->getCurrentPageIndex(), c.index) << "before the layout";
+        settle(screen, view);
+        EXPECT_EQ(view->getCurrentPageIndex(), c.index);
+        EXPECT_EQ(view->getItem(c.index), expected);
+        EXPECT_FLOAT_EQ(view->getInnerContainerPosition().x, -400.0f * static_cast<float>(c.index));
+        EXPECT_TRUE(test::near(pagePixel(c.shown), centreOf(screen, scene, view)));
+        view->removeFromParent();
+        fresh->release();
+    }
+
+    // A scroll under way ends on the page it went to; a turn handler removing the page just left shows the next one
+    // each time, not an empty page.
+    std::vector<Widget*> pages;
+    PageView* view = fivePageView(scene, pages);
+    screen.drawFrame();
+    view->scrollToPage(3, 0.5f);
+    screen.drawFrame();
+    screen.drawFrame();
+    ASSERT_TRUE(view->isAutoScrolling());
+    view->removePageAtIndex(0);
+    settle(screen, view);
+    EXPECT_EQ(view->getItem(view->getCurrentPageIndex()), pages[3]);
+    EXPECT_TRUE(test::near(pagePixel(3), centreOf(screen, scene, view)));
+
+    Widget* left = pages[3];
+    int turns = 0;
+    view->addEventListener([&](Ref*, PageView::EventType) {
+        ++turns;
+        view->removePage(left);
+        left = view->getItem(view->getCurrentPageIndex());
+    });
+    for (int page : {4, 2}) {
+        SCOPED_TRACE(page);
+        view->scrollToPage(view->getIndex(left) + (page == 4 ? 1 : -1), 0.2f);
+        settle(screen, view);
+        EXPECT_EQ(view->getItem(view->getCurrentPageIndex()), pages[static_cast<size_t>(page)]);
+        EXPECT_TRUE(test::near(pagePixel(page), centreOf(screen, scene, view)));
+    }
+    EXPECT_EQ(turns, 2);
+    EXPECT_EQ(view->getItemsCount(), 2);
+}
+
+// The list view's kept item (the show-centre one) came back to the centre only when its index changed: an item
+// before it replaced by a taller one, or new margins, moved it away. Every change keeps it where it was; removed, it
+// is let go and the view stays.
+TEST(Regression, Issue194_AListViewKeepsItsCentredItemThroughEveryChange)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(ListView*)> change;
+        ssize_t index;  // the kept item's index after the change, -1 when let go
+    } cases[] = {
+        {"an item before it removed", [](ListView* l) { l->removeItem(0); }, 4},
+        {"an item inserted before it", [](ListView* l) { l->insertCustomItem(Widget::create(), 1); }, 6},
+        {"an item before it replaced by a taller one",
+         [](ListView* l) {
+             l->removeItem(2);
+             Widget* tall = Widget::create();
+             tall->setContentSize(Size(64.0f, 40.0f));
+             l->insertCustomItem(tall, 2);
+         },
+         5},
+        {"new margins", [](ListView* l) { l->setItemsMargin(6.0f); }, 5},
+        {"items after it removed", [](ListView* l) { l->removeLastItem(); }, 5},
+        {"the item itself removed", [](ListView* l) { l->removeItem(5); }, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ScreenDirector screen(480.0f, 320.0f);
+        GX_REQUIRE_GL(screen.isValid());
+        Scene* scene = Scene::create();
+        screen.run(scene);
+        ListView* list = ListView::create();
+        list->setContentSize(Size(64.0f, 64.0f));
+        for (int i = 0; i < 10; ++i) {
+            Widget* item = Widget::create();
+            item->setContentSize(Size(64.0f, 16.0f));
+            list->pushBackCustomItem(item);
+        }
+        scene->addChild(list);
+        screen.drawFrame();
+        Widget* kept = list->getItem(5);
+        list->setShowCenterIndex(5);
+        const auto top = [list] {
+            return list->getInnerContainerPosition().y + list->getInnerContainerSize().height;
+        };
+        const float topBefore = top();
+        c.change(list);
+        screen.drawFrame();
+        EXPECT_EQ(list->getShowCenterIndex(), c.index);
+        if (c.index == -1) {
+            EXPECT_FLOAT_EQ(top(), topBefore) << "the view stays";
+            continue;
+        }
+        EXPECT_EQ(list->getItem(c.index), kept);
+        const float centre = list->getInnerContainerPosition().y + kept->getBottomBoundary() + 8.0f;
+        EXPECT_FLOAT_EQ(centre, 32.0f);
+    }
+}
+
+// What the keyboard's notices tell the engine, in the order heard.
+class KeyboardNotices : public IMEDelegate
+{
+public:
+    explicit KeyboardNotices(std::vector<std::string>& heard) : m_heard(heard) {}
+    void keyboardWillShow(const IMEKeyboardNotificationInfo&) override { m_heard.push_back("will show"); }
+    void keyboardDidShow(const IMEKeyboardNotificationInfo&) override { m_heard.push_back("did show"); }
+    void keyboardWillHide(const IMEKeyboardNotificationInfo&) override { m_heard.push_back("will hide"); }
+    void keyboardDidHide(const IMEKeyboardNotificationInfo&) override { m_heard.push_back("did hide"); }
+
+private:
+    std::vector<std::string>& m_heard;
+};
+
+// An edit box opened its keyboard, but no notice of the keyboard ever came on this target, so the platform view's
+// flag under which a tap outside ends the editing stayed off: "ended" and "return" came only when the run ended. The
+// stand-in's keyboard now rises when a box begins editing and goes when it ends, posting its notices as the device
+// does: a tap outside ends the editing before the touch reaches the game, in every input mode, and a tap on another
+// box moves the editing there.
+TEST(Regression, Issue194_ATapOutsideAnEditBoxEndsItsEditingInEveryMode)
+{
+    test::ScreenDirector screen(480.0f, 320.0f);
+    GX_REQUIRE_GL(screen.isValid());
+    test::RecordingScriptEngine* engine = test::RecordingScriptEngine::install();
+    Scene* scene = Scene::create();
+    screen.run(scene);
+    std::vector<std::string> heard;
+    KeyboardNotices notices(heard);
+    engine->onCommonEvent = [&heard](const test::RecordingScriptEngine::CommonEvent& event) {
+        heard.push_back(std::to_string(event.handler) + " " + event.name);
+    };
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&heard](Touch*, Event*) {
+        heard.push_back("touch");
+        return false;
+    };
+    screen.director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, scene);
+    // One box a mode, its mode set before it is drawn, as a screen sets it up.
+    std::vector<EditBox*> boxes;
+    for (int mode = 0; mode <= 6; ++mode) {
+        EditBox* box = EditBox::create(Size(50.0f, 30.0f), "");
+        box->setInputMode(static_cast<EditBox::InputMode>(mode));
+        box->setPosition(Vec2(45.0f + 65.0f * static_cast<float>(mode), 200.0f));
+        box->registerScriptEditBoxHandler(mode + 1);
+        scene->addChild(box);
+        boxes.push_back(box);
+    }
+    screen.drawFrame();
+    auto* platform = static_cast<GXEAGLView*>(screen.director()->getOpenGLView()->getEAGLView());
+    // A finger on the device's glass: the platform view's points, y downwards.
+    const auto tap = [platform](const Vec2& at) {
+        GXTouchPoint touch;
+        touch.id = 1;
+        touch.x = at.x;
+        touch.y = 320.0f - at.y;
+        platform->touchesBegan(1, &touch);
+        platform->touchesEnded(1, &touch);
+    };
+    const Vec2 outside(240.0f, 60.0f);
+    const auto opens = [](int box) {
+        return std::vector<std::string>{std::to_string(box) + " began", "will show", "did show"};
+    };
+    const auto ends = [](int box) {
+        return std::vector<std::string>{std::to_string(box) + " ended", std::to_string(box) + " return", "will hide",
+                                        "did hide"};
+    };
+    const auto joined = [](std::initializer_list<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (const auto& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+
+    for (int mode = 0; mode <= 6; ++mode) {
+        SCOPED_TRACE(mode);
+        heard.clear();
+        tap(boxes[static_cast<size_t>(mode)]->getPosition());
+        EXPECT_EQ(heard, opens(mode + 1));
+        EXPECT_TRUE(platform->isKeyboardShown());
+        // A tap on the text view being edited is the view's own: it ends nothing.
+        tap(boxes[static_cast<size_t>(mode)]->getPosition());
+        EXPECT_EQ(heard, opens(mode + 1));
+        tap(outside);
+        EXPECT_EQ(heard, joined({opens(mode + 1), ends(mode + 1), {"touch"}}));
+        EXPECT_FALSE(platform->isKeyboardShown());
+        EXPECT_EQ(StandInControl::getEditingTextView(), nullptr);
+    }
+
+    heard.clear();
+    tap(boxes[0]->getPosition());
+    tap(boxes[1]->getPosition());
+    EXPECT_EQ(heard, joined({opens(1), ends(1), opens(2)}));
+    // Opened from a script while another box edits (asked first, as the device asks), the keyboard stays up.
+    heard.clear();
+    boxes[0]->openKeyboard();
+    EXPECT_EQ(heard, (std::vector<std::string>{"1 began", "2 ended", "2 return"}));
+    EXPECT_TRUE(platform->isKeyboardShown());
+    tap(outside);
+    EXPECT_FALSE(platform->isKeyboardShown());
+    engine->onCommonEvent = nullptr;
+    ScriptEngineManager::getInstance()->removeScriptEngine();
 }
 
 } // namespace
