@@ -1,4 +1,5 @@
-// Director::mainLoop with an empty scene: a drawn frame beside a frame the dirty-draw rule skips.
+// Director::mainLoop with an empty scene: a drawn frame beside a frame the dirty-draw rule skips. Scenes taken off a
+// deep stack by one popToRootScene beside the same scenes taken off by as many plain pops: both grow with the scenes.
 
 #include "gx/platform/gl_view.h"
 #include "gx/director/director.h"
@@ -8,6 +9,9 @@
 #include <EGL/eglext.h>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <functional>
 
 namespace {
 
@@ -136,6 +140,53 @@ void BM_MainLoopSkippedFrame(benchmark::State& state)
     state.counters["drawn"] = static_cast<double>(director->getTotalFrames() - drawn);
 }
 BENCHMARK(BM_MainLoopSkippedFrame);
+
+// Pushes scenes over the running one until the stack holds depth scenes; none of them switches in.
+void pushScenes(gx::Director* director, int64_t depth)
+{
+    for (int64_t i = 1; i < depth; ++i)
+        director->pushScene(gx::Scene::create());
+}
+
+// Each scene taken off gets its cleanup; the frame after switches back to the root and frees them.
+void popBenchmark(benchmark::State& state, const std::function<void(gx::Director*, int64_t)>& pop)
+{
+    HeadlessContext context;
+    if (!context.isValid()) {
+        state.SkipWithError("no headless GL context");
+        return;
+    }
+    DirectorSetUp setUp;
+    gx::Director* director = setUp.director();
+    const int64_t depth = state.range(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        pushScenes(director, depth);
+        state.ResumeTiming();
+        pop(director, depth);
+        state.PauseTiming();
+        director->mainLoop(1.0f / 60.0f);
+        state.ResumeTiming();
+    }
+    state.counters["per_scene"] = benchmark::Counter(static_cast<double>(depth - 1),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+
+void BM_PopToRootScene(benchmark::State& state)
+{
+    popBenchmark(state, [](gx::Director* director, int64_t) { director->popToRootScene(); });
+}
+BENCHMARK(BM_PopToRootScene)->Arg(200)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+void BM_PopSceneOneAtATime(benchmark::State& state)
+{
+    popBenchmark(state, [](gx::Director* director, int64_t depth) {
+        for (int64_t i = 1; i < depth; ++i)
+            director->popScene();
+    });
+}
+BENCHMARK(BM_PopSceneOneAtATime)->Arg(200)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -3,6 +3,7 @@
 
 #include "gx/scene/node.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace gx {
@@ -24,6 +25,21 @@ public:
     static Scene* createWithSize(const Size& size);
 
     ~Scene() override;
+
+    /** How far the scene's current life has come. The director enters only a scene that has not entered, exits
+     *  only one that has, and cleans one up once; a scene cleaned up and run again starts a new life. */
+    enum class Life : uint8_t
+    {
+        Made,
+        Entered,
+        Left,
+        CleanedUp,
+    };
+    Life getLife() const { return m_life; }
+
+    void onEnter() override;
+    void onExit() override;
+    void cleanup() override;
 
     /** "<Scene | tag = %d>". */
     std::string getDescription() const override;
@@ -61,6 +77,7 @@ private:
     bool m_cameraOrderDirty = true;
     EventListenerCustom* m_event = nullptr;
     std::vector<BaseLight*> m_lights;
+    Life m_life = Life::Made;
 };
 
 } // namespace gx
