@@ -69,9 +69,9 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene)
         log("TransitionScene: the incoming scene is null");
         return false;
     }
-    // The scenes it holds are the ones the director holds through it: they never change under it.
-    if (isInitialised()) {
-        GX_ASSERT(false, "TransitionScene: the transition is initialised already");
+    // The director holds its scenes through it as they were when it was asked for: they never change under it.
+    if (isInitialised() || isHeldByDirector()) {
+        GX_ASSERT(false, "TransitionScene: the transition is initialised already or asked for already");
         return false;
     }
     // The ancestors first: cheap, and the walk would cover their whole subtree.

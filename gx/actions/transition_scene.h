@@ -40,7 +40,8 @@ public:
 
     /** Takes the director's running scene (or a new entered one) as the outgoing scene; false for a null scene
      *  or the running scene itself, and (raising in a script) for a scene that is the transition, an ancestor of
-     *  it or one holding it, when the running scene holds the transition, or when it is initialised already. */
+     *  it or one holding it, when the running scene holds the transition, or when it is initialised or asked for
+     *  already. */
     virtual bool initWithDuration(float duration, Scene* scene);
 
     /** Draws the two scenes, the one on top last. */

@@ -589,39 +589,35 @@ bool Director::transitionRuns() const
 void Director::holdScene(Scene* scene)
 {
     scene->retain();
-    SceneHolds& holds = m_sceneHolds[scene];
-    if (holds.count++ > 0)
+    if (scene->m_directorHolds++ > 0)
         return;
     // A transition leads on to both its scenes: they are held as long as it is.
     if (TransitionScene* transition = asTransition(scene)) {
-        Scene* in = transition->getInScene();
-        Scene* out = transition->getOutScene();
-        holds.inScene = in;
-        holds.outScene = out;
-        holdScene(in);
-        holdScene(out);
+        scene->m_heldInScene = transition->getInScene();
+        scene->m_heldOutScene = transition->getOutScene();
+        holdScene(scene->m_heldInScene);
+        holdScene(scene->m_heldOutScene);
     }
 }
 
-void Director::letGoOfScene(Scene* scene)
+void Director::letGoOfScene(Scene* scene, bool endsLife)
 {
-    const auto found = m_sceneHolds.find(scene);
-    if (found == m_sceneHolds.end()) {
+    if (scene->m_directorHolds == 0) {
         GX_ASSERT(false, "Director: a scene is let go of that the director does not hold");
         return;
     }
-    if (--found->second.count == 0) {
-        const SceneHolds last = found->second;
-        m_sceneHolds.erase(found);
+    if (--scene->m_directorHolds == 0) {
+        Scene* in = std::exchange(scene->m_heldInScene, nullptr);
+        Scene* out = std::exchange(scene->m_heldOutScene, nullptr);
         // Nothing the director runs leads to it any more: a life that never entered, or has left, ends here.
         const Scene::Life life = scene->getLife();
-        if (life == Scene::Life::Made || life == Scene::Life::Left)
+        if (endsLife && (life == Scene::Life::Made || life == Scene::Life::Left))
             scene->cleanup();
         // A transition ends what it leads to, then what it leaves.
-        if (last.inScene)
-            letGoOfScene(last.inScene);
-        if (last.outScene)
-            letGoOfScene(last.outScene);
+        if (in)
+            letGoOfScene(in, endsLife);
+        if (out)
+            letGoOfScene(out, endsLife);
     }
     // Handlers above may have let every other reference go: the turn keeps it until it ends.
     scene->release();
@@ -642,17 +638,21 @@ void Director::letGoOfSceneAsAChange(Scene* scene)
 
 void Director::dropHoldsQuietly()
 {
-    m_runningScene = nullptr;
-    m_nextScene = nullptr;
+    std::vector<Scene*> held = std::move(m_scenesStack);
     m_scenesStack.clear();
-    m_waitingSceneChanges.clear();
-    m_heldBackSceneChanges.clear();
-    std::unordered_map<const Scene*, SceneHolds> holds;
-    holds.swap(m_sceneHolds);
-    for (const auto& [scene, held] : holds) {
-        for (uint32_t i = 0; i < held.count; ++i)
-            const_cast<Scene*>(scene)->release();
+    for (Scene* scene : {std::exchange(m_runningScene, nullptr), std::exchange(m_nextScene, nullptr)}) {
+        if (scene)
+            held.push_back(scene);
     }
+    for (auto* asks : {&m_waitingSceneChanges, &m_heldBackSceneChanges}) {
+        for (const SceneChangeAsk& ask : *asks) {
+            if (ask.scene)
+                held.push_back(ask.scene);
+        }
+        asks->clear();
+    }
+    for (Scene* scene : held)
+        letGoOfScene(scene, false);
 }
 
 // ---- Asking for a change
@@ -696,9 +696,7 @@ const char* Director::transitionRefusal(const SceneChangeAsk& ask, const std::ve
     TransitionScene* transition = asTransition(ask.scene);
     if (!transition)
         return nullptr;
-    const auto held = m_sceneHolds.find(transition);
-    const uint32_t holds = held == m_sceneHolds.end() ? 0 : held->second.count;
-    if (holds > (askHoldsIt ? 1u : 0u) || transition->getLife() == Scene::Life::Entered)
+    if (ask.scene->m_directorHolds > (askHoldsIt ? 1u : 0u) || transition->getLife() == Scene::Life::Entered)
         return "a transition asked again while it is asked or runs";
     if (transition->hasRun())
         return "a transition asked again after it ran";
@@ -918,13 +916,13 @@ void Director::switchToNextScene()
     // A transition asked for while another ran was made with that one as its outgoing scene: it leaves the scene
     // that runs now, and the director holds that one through it instead.
     if (newTransition && m_runningScene && !transitionRuns() && newTransition->getOutScene() != m_runningScene) {
-        SceneHolds& holds = m_sceneHolds[newTransition];
-        Scene* before = holds.outScene;
+        Scene* before = next->m_heldOutScene;
         newTransition->takeOutScene(m_runningScene);
         if (newTransition->getOutScene() != before) {
-            holds.outScene = newTransition->getOutScene();
-            holdScene(holds.outScene);
-            letGoOfScene(before);
+            next->m_heldOutScene = newTransition->getOutScene();
+            holdScene(next->m_heldOutScene);
+            if (before)
+                letGoOfScene(before);
         }
     }
 

@@ -15,7 +15,6 @@
 #include <functional>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 namespace gx {
@@ -408,10 +407,11 @@ private:
     // Logs the changes dropped while every scene ended, once, and starts counting again.
     void logDroppedSceneChanges(const char* while_);
 
-    // The director's holds: each retains the scene. A transition's first hold holds its two scenes (as they were
-    // then) until its last goes; at the last hold a scene that has not entered, or has left, gets its cleanup.
+    // The director's holds, counted on the scene: each retains it. A transition's first hold holds its two scenes
+    // (as they were then) until its last goes; at the last hold a scene that has not entered, or has left, gets its
+    // cleanup, unless the hold goes without ending a life (the director's own end).
     void holdScene(Scene* scene);
-    void letGoOfScene(Scene* scene);
+    void letGoOfScene(Scene* scene, bool endsLife = true);
     // letGoOfScene inside a change: what the cleanups' handlers ask is held back and asked again after.
     void letGoOfSceneAsAChange(Scene* scene);
     // Gives every hold back without a call to any scene: the director's own end.
@@ -497,14 +497,6 @@ private:
     std::vector<SceneChangeAsk> m_waitingSceneChanges;
     // Scene changes asked while another applied, in the order asked.
     std::vector<SceneChangeAsk> m_heldBackSceneChanges;
-    // How many holds the director has on a scene, and the scenes a transition's first hold held with it.
-    struct SceneHolds
-    {
-        uint32_t count = 0;
-        Scene* inScene = nullptr;
-        Scene* outScene = nullptr;
-    };
-    std::unordered_map<const Scene*, SceneHolds> m_sceneHolds;
     // Set while a change or a switch applies: the changes its handlers ask are held back until it is done.
     bool m_changing = false;
     // Set while the held-back changes are asked again: a change applied meanwhile leaves the rest to that loop.

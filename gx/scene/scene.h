@@ -36,6 +36,9 @@ public:
         CleanedUp,
     };
     Life getLife() const { return m_life; }
+    /** Whether the director holds the scene: it runs, is on the stack or pending, is asked for, or a transition
+     *  the director holds leads to it or leaves it. */
+    bool isHeldByDirector() const { return m_directorHolds > 0; }
 
     void onEnter() override;
     void onExit() override;
@@ -78,6 +81,13 @@ private:
     EventListenerCustom* m_event = nullptr;
     std::vector<BaseLight*> m_lights;
     Life m_life = Life::Made;
+
+    // The director's own count of its holds on the scene, and the two scenes it holds through the scene while it
+    // holds it as a transition.
+    friend class Director;
+    uint32_t m_directorHolds = 0;
+    Scene* m_heldInScene = nullptr;
+    Scene* m_heldOutScene = nullptr;
 };
 
 } // namespace gx
