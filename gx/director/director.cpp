@@ -613,11 +613,11 @@ void Director::letGoOfScene(Scene* scene, bool endsLife)
         const Scene::Life life = scene->getLife();
         if (endsLife && (life == Scene::Life::Made || life == Scene::Life::Left))
             scene->cleanup();
-        // A transition ends what it leads to, then what it leaves.
-        if (in)
-            letGoOfScene(in, endsLife);
+        // A transition lets go of the scene it leaves, then of the one it leads to.
         if (out)
             letGoOfScene(out, endsLife);
+        if (in)
+            letGoOfScene(in, endsLife);
     }
     // Handlers above may have let every other reference go: the turn keeps it until it ends.
     scene->release();

@@ -1467,11 +1467,12 @@ TEST_F(Regression, Issue174_ARestartEndsEverySceneAndDropsTheChangesItsHandlersA
          "end\n",
          {"below enter", "below enterTransitionFinish", "below exitTransitionStart", "below exit", "game enter",
           "game enterTransitionFinish", "game exit", "game cleanup", "below cleanup"}},
+        // The fade lets go of the scene it leaves, then of the one it leads to (#191).
         {"a fade that has not handed over",
          "d:runWithScene(named('game'))\n"
          "function second() d:replaceScene(gx.TransitionFade:create(1, named('next'))) end\n",
          {"game enter", "game enterTransitionFinish", "game exitTransitionStart", "next enter", "game exit",
-          "next enterTransitionFinish", "next exit", "next cleanup", "game cleanup"}},
+          "next enterTransitionFinish", "next exit", "game cleanup", "next cleanup"}},
         {"a pushed fade that has not handed over",
          "d:runWithScene(named('game'))\n"
          "function second() d:pushScene(gx.TransitionFade:create(1, named('next'))) end\n",
@@ -2335,13 +2336,13 @@ d:getScheduler():scheduleScriptFunc(function() k = k + 1 end, 0, false)
         std::vector<std::string> probes;
     } cases[] = {
         {"the fade asked in the handler that hands over", 3,
-         then({"splash enter @0", "splash enterTransitionFinish @0", "splash exit @3", "last cleanup @3",
-               "splash cleanup @3"},
+         then({"splash enter @0", "splash enterTransitionFinish @0", "splash exit @3", "splash cleanup @3",
+               "last cleanup @3"},
               gameRuns)},
         {"the fade running when it hands over", 5,
          then({"splash enter @0", "splash enterTransitionFinish @0", "splash exitTransitionStart @3",
                "last enter @3", "splash exit @5", "last enterTransitionFinish @5", "last exit @5",
-               "last cleanup @5", "splash cleanup @5"},
+               "splash cleanup @5", "last cleanup @5"},
               gameRuns)},
     };
     for (const auto& c : cases) {

@@ -907,7 +907,8 @@ TEST(Regression, Issue174_ARestartEndsEverySceneAndDropsTheChangesItsHandlersAsk
              Director::getInstance()->replaceScene(TransitionScene::create(0.5f, script.scene("B")));
              script.perform("frame");
          },
-         {"A.onExit", "B.onEnterTransitionDidFinish", "B.onExit", "B.cleanup", "A.cleanup", "B.destroyed",
+         // The transition lets go of the scene it leaves, then of the one it leads to (#191).
+         {"A.onExit", "B.onEnterTransitionDidFinish", "B.onExit", "A.cleanup", "B.cleanup", "B.destroyed",
           "A.destroyed"},
          nullptr},
         {"a pushed transition that has not handed over",
@@ -1343,6 +1344,17 @@ TEST(Regression, Issue191_EveryRoadKeepsEachScenesLifeAndTheDirectorsHoldsDecide
     const auto onCall = [](test::SceneScript& s, const char* name, Call call, std::function<void()> handler) {
         s.scene(name)->addChild(HandlerNode::create(call, std::move(handler)));
     };
+    // A fades to B and is asked for again while the fade runs; B's enterTransitionFinish stops the director.
+    const auto keptSceneWaitsWhenTheFadeEnds = [onCall](void (Director::*stop)()) {
+        return [onCall, stop](Director* d, test::SceneScript& s, const auto& fade) {
+            onCall(s, "B", Call::EnterTransitionFinish, [d, stop] { (d->*stop)(); });
+            d->replaceScene(fade("B"));
+            s.perform("frame frame");
+            d->replaceScene(s.scene("A"));
+        };
+    };
+    const test::CallLog keptSceneEnds = {"A.onExitTransitionDidStart", "B.onEnter", "A.onExit",
+                                         "B.onEnterTransitionDidFinish", "B.onExit", "B.cleanup", "A.cleanup"};
     const Row rows[] = {
         {"a double tap on Play: two fades to fresh scenes in one pass",
          [](Director* d, test::SceneScript&, const auto& fade) {
@@ -1460,18 +1472,11 @@ TEST(Regression, Issue191_EveryRoadKeepsEachScenesLifeAndTheDirectorsHoldsDecide
              d->replaceScene(s.scene("C"));
          },
          {"A.onExitTransitionDidStart", "B.onEnter", "A.onExit", "B.onEnterTransitionDidFinish", "B.onExit",
-          "B.cleanup", "A.cleanup", "C.onEnter", "C.onEnterTransitionDidFinish"},
+          "A.cleanup", "B.cleanup", "C.onEnter", "C.onEnterTransitionDidFinish"},
          "C", nullptr, 1, nullptr},
         {"a restart from the fade's end while the kept scene it left waits to come back",
-         [onCall](Director* d, test::SceneScript& s, const auto& fade) {
-             onCall(s, "B", Call::EnterTransitionFinish, [d] { d->restart(); });
-             d->replaceScene(fade("B"));
-             s.perform("frame frame");
-             d->replaceScene(s.scene("A"));
-         },
-         {"A.onExitTransitionDidStart", "B.onEnter", "A.onExit", "B.onEnterTransitionDidFinish", "B.onExit",
-          "B.cleanup", "A.cleanup"},
-         nullptr, nullptr, 0, nullptr, Ending::Restart},
+         keptSceneWaitsWhenTheFadeEnds(&Director::restart), keptSceneEnds, nullptr, nullptr, 0, nullptr,
+         Ending::Restart},
         {"a restart from the fade's end while a push waits",
          [onCall](Director* d, test::SceneScript& s, const auto& fade) {
              onCall(s, "B", Call::EnterTransitionFinish, [d] { d->restart(); });
@@ -1482,15 +1487,7 @@ TEST(Regression, Issue191_EveryRoadKeepsEachScenesLifeAndTheDirectorsHoldsDecide
           "B.onExit", "B.cleanup", "C.cleanup"},
          nullptr, nullptr, 0, nullptr, Ending::Restart},
         {"the game's end from the fade's end while the kept scene it left waits to come back",
-         [onCall](Director* d, test::SceneScript& s, const auto& fade) {
-             onCall(s, "B", Call::EnterTransitionFinish, [d] { d->end(); });
-             d->replaceScene(fade("B"));
-             s.perform("frame frame");
-             d->replaceScene(s.scene("A"));
-         },
-         {"A.onExitTransitionDidStart", "B.onEnter", "A.onExit", "B.onEnterTransitionDidFinish", "B.onExit",
-          "B.cleanup", "A.cleanup"},
-         nullptr, nullptr, 0, nullptr, Ending::End},
+         keptSceneWaitsWhenTheFadeEnds(&Director::end), keptSceneEnds, nullptr, nullptr, 0, nullptr, Ending::End},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
