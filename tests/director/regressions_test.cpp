@@ -1353,6 +1353,21 @@ TEST(Regression, Issue191_EveryRoadKeepsEachScenesLifeAndTheDirectorsHoldsDecide
             d->replaceScene(s.scene("A"));
         };
     };
+    // A fade to M, made while A runs, asked by a handler of the named scene as a plain replace switches M in.
+    const auto fadeToMAskedFrom = [onCall](const char* name, Call call, void (Director::*ask)(Scene*)) {
+        return [onCall, name, call, ask](Director* d, test::SceneScript& s, const auto& fade) {
+            Scene* t = fade("M");
+            onCall(s, name, call, [d, t, ask] { (d->*ask)(t); });
+            d->replaceScene(s.scene("M"));
+        };
+    };
+    // A fade of the given length whose incoming scene is the kept 0.1 s fade to B.
+    const auto fadeOfAFade = [](float outerSeconds) {
+        return [outerSeconds](Director* d, test::SceneScript& s, const auto& fade) {
+            d->replaceScene(TransitionFade::create(outerSeconds, fade("B")));
+            s.perform("frame");
+        };
+    };
     const test::CallLog keptSceneEnds = {"A.onExitTransitionDidStart", "B.onEnter", "A.onExit",
                                          "B.onEnterTransitionDidFinish", "B.onExit", "B.cleanup", "A.cleanup"};
     const Row rows[] = {
@@ -1431,32 +1446,23 @@ TEST(Regression, Issue191_EveryRoadKeepsEachScenesLifeAndTheDirectorsHoldsDecide
          },
          aLeavesForM, "M", nullptr, 1, "a transition to a scene that runs"},
         {"a fade made in advance, asked by its scene's enter handler",
-         [onCall](Director* d, test::SceneScript& s, const auto& fade) {
-             Scene* t = fade("M");
-             onCall(s, "M", Call::Enter, [d, t] { d->pushScene(t); });
-             d->replaceScene(s.scene("M"));
-         },
-         aLeavesForM, "M", nullptr, 1, "a transition to a scene that runs"},
+         fadeToMAskedFrom("M", Call::Enter, &Director::pushScene), aLeavesForM, "M", nullptr, 1,
+         "a transition to a scene that runs"},
+        {"a fade made in advance, asked by its scene's enterTransitionFinish handler",
+         fadeToMAskedFrom("M", Call::EnterTransitionFinish, &Director::replaceScene), aLeavesForM, "M", nullptr, 1,
+         "a transition to a scene that runs"},
         {"a fade made in advance, asked by the exit handler of the scene its scene replaces",
-         [onCall](Director* d, test::SceneScript& s, const auto& fade) {
-             Scene* t = fade("M");
-             onCall(s, "A", Call::Exit, [d, t] { d->replaceScene(t); });
-             d->replaceScene(s.scene("M"));
-         },
-         aLeavesForM, "M", nullptr, 1, "a transition to a scene that switches in before it"},
+         fadeToMAskedFrom("A", Call::Exit, &Director::replaceScene), aLeavesForM, "M", nullptr, 1,
+         "a transition to a scene that switches in before it"},
         {"a fade, then a pushed fade to the same scene",
          [](Director* d, test::SceneScript&, const auto& fade) {
              d->replaceScene(fade("G"));
              d->pushScene(fade("G"));
          },
          then(fadeFromAToG, {"A.cleanup"}), "G", nullptr, 1, "a transition to a scene that switches in before it"},
-        {"a fade of a fade",
-         [](Director* d, test::SceneScript& s, const auto& fade) {
-             Scene* inner = fade("B");
-             d->replaceScene(TransitionFade::create(0.1f, inner));
-             s.perform("frame");
-         },
-         {"B.cleanup"}, "A", nullptr, 1, "a transition to a transition"},
+        {"a fade of a fade", fadeOfAFade(0.1f), {"B.cleanup"}, "A", nullptr, 1, "a transition to a transition"},
+        {"a fade of a longer fade", fadeOfAFade(0.05f), {"B.cleanup"}, "A", nullptr, 1,
+         "a transition to a transition"},
         {"a plain TransitionScene, then a replace in one pass",
          [](Director* d, test::SceneScript& s, const auto&) {
              d->replaceScene(TransitionScene::create(0.1f, s.scene("B")));
