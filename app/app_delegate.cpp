@@ -177,9 +177,10 @@ void AppDelegate::onUpdateFinished()
     m_updateResult = updateResultOf(m_updateSkipped ? nullptr : m_updater, m_patchAtLaunch);
 
     gx::Director* director = gx::Director::getInstance();
-    // The updater's scenes leave (exit and cleanup reach their handlers) and its script timers are dropped while
-    // the engine that holds those handlers still exists.
-    director->popToSceneStackLevel(0);
+    // The updater's scenes end now, whatever transition is asked or runs (exit and cleanup reach their handlers),
+    // and its script timers are dropped, while the engine that holds those handlers still exists: the game's start
+    // script finds no scene running.
+    director->endEveryScene();
     director->getScheduler()->unscheduleAllScriptEntries();
 
     gx::ScriptEngineManager* manager = gx::ScriptEngineManager::getInstance();

@@ -1,4 +1,6 @@
-// Director::mainLoop with an empty scene: a drawn frame beside a frame the dirty-draw rule skips.
+// Director::mainLoop with an empty scene: a drawn frame beside a frame the dirty-draw rule skips. Scenes taken off a
+// deep stack by one popToRootScene, beside the same scenes taken off by as many plain pops and beside their bare
+// cleanups: all three grow as the scenes do.
 
 #include "gx/platform/gl_view.h"
 #include "gx/director/director.h"
@@ -8,6 +10,10 @@
 #include <EGL/eglext.h>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -136,6 +142,72 @@ void BM_MainLoopSkippedFrame(benchmark::State& state)
     state.counters["drawn"] = static_cast<double>(director->getTotalFrames() - drawn);
 }
 BENCHMARK(BM_MainLoopSkippedFrame);
+
+// Each scene taken off gets its cleanup; the frame after switches back to the root and frees them. Per scene: the
+// scenes made by the untimed set-up, each taken off by the timed take. A bare loop of the same scenes' cleanups, with
+// no director, is the floor: a scene's own cleanup costs more as the heap grows.
+void sceneTakeBenchmark(benchmark::State& state, const std::function<void(gx::Director*, int64_t)>& setUp,
+                        const std::function<void(gx::Director*, int64_t)>& take)
+{
+    HeadlessContext context;
+    if (!context.isValid()) {
+        state.SkipWithError("no headless GL context");
+        return;
+    }
+    DirectorSetUp director;
+    const int64_t depth = state.range(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        setUp(director.director(), depth);
+        state.ResumeTiming();
+        take(director.director(), depth);
+        state.PauseTiming();
+        director.director()->mainLoop(1.0f / 60.0f);
+        state.ResumeTiming();
+    }
+    state.counters["per_scene"] = benchmark::Counter(static_cast<double>(depth - 1),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+
+// Pushes scenes over the running one until the stack holds depth scenes; none of them switches in.
+void pushScenes(gx::Director* director, int64_t depth)
+{
+    for (int64_t i = 1; i < depth; ++i)
+        director->pushScene(gx::Scene::create());
+}
+
+void BM_PopToRootScene(benchmark::State& state)
+{
+    sceneTakeBenchmark(state, pushScenes, [](gx::Director* director, int64_t) { director->popToRootScene(); });
+}
+BENCHMARK(BM_PopToRootScene)->Arg(200)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+void BM_PopSceneOneAtATime(benchmark::State& state)
+{
+    sceneTakeBenchmark(state, pushScenes, [](gx::Director* director, int64_t depth) {
+        for (int64_t i = 1; i < depth; ++i)
+            director->popScene();
+    });
+}
+BENCHMARK(BM_PopSceneOneAtATime)->Arg(200)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+void BM_SceneCleanupsWithoutDirector(benchmark::State& state)
+{
+    std::vector<gx::Scene*> scenes;
+    sceneTakeBenchmark(
+        state,
+        [&scenes](gx::Director*, int64_t depth) {
+            for (int64_t i = 1; i < depth; ++i)
+                scenes.push_back(gx::Scene::create());
+        },
+        [&scenes](gx::Director*, int64_t) {
+            for (gx::Scene* scene : scenes)
+                scene->cleanup();
+            scenes.clear();
+        });
+}
+BENCHMARK(BM_SceneCleanupsWithoutDirector)->Arg(200)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

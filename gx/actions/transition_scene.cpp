@@ -10,6 +10,7 @@
 #include "gx/scene/node_reach.h"
 
 #include <new>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -50,13 +51,6 @@ bool reachesThroughScenes(const Node* node, const Node* target)
     });
 }
 
-// A scene the director will still run (a kept scene asked for again) is cleaned up when it leaves for good.
-void cleanUpUnlessHeld(const Director* director, Scene* scene)
-{
-    if (scene && (!director || !director->holdsScene(scene)))
-        scene->cleanup();
-}
-
 } // namespace
 
 void TransitionScene::appendTreeChildren(std::vector<Node*>& out) const
@@ -73,6 +67,11 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene)
 {
     if (!scene) {
         log("TransitionScene: the incoming scene is null");
+        return false;
+    }
+    // The director holds its scenes through it as they were when it was asked for: they never change under it.
+    if (isInitialised() || isHeldByDirector()) {
+        GX_ASSERT(false, "TransitionScene: the transition is initialised already or asked for already");
         return false;
     }
     // The ancestors first: cheap, and the walk would cover their whole subtree.
@@ -138,12 +137,21 @@ void TransitionScene::onEnter()
     // Nothing is delivered while the transition runs, input or custom.
     if (m_eventDispatcher)
         m_eventDispatcher->setEnabled(false);
-    if (m_outScene)
+    // Each scene is sent only what its life allows: the outgoing one leaves only if it entered (nothing ran when
+    // it started after the stack was emptied), the incoming one enters only if it has not.
+    if (m_outScene->getLife() == Life::Entered)
         m_outScene->onExitTransitionDidStart();
-    if (m_inScene) {
-        m_inSceneState = InScene::Entered;
+    m_hasRun = true;
+    m_inSceneState = InScene::Entered;
+    if (m_inScene->getLife() != Life::Entered)
         m_inScene->onEnter();
-    }
+}
+
+bool TransitionScene::handsOverByItself() const
+{
+    // The two bases start no animation; every other kind ends its own with finish.
+    return isInitialised() && typeid(*this) != typeid(TransitionScene) &&
+           typeid(*this) != typeid(TransitionSceneOriented);
 }
 
 void TransitionScene::onExit()
@@ -155,10 +163,9 @@ void TransitionScene::onExit()
         return;
     if (m_eventDispatcher)
         m_eventDispatcher->setEnabled(true);
-    if (m_outScene)
+    if (m_outScene->getLife() == Life::Entered)
         m_outScene->onExit();
-    if (m_inScene)
-        m_inScene->onEnterTransitionDidFinish();
+    m_inScene->onEnterTransitionDidFinish();
 }
 
 void TransitionScene::cleanup()
@@ -168,24 +175,15 @@ void TransitionScene::cleanup()
     const InScene owed = m_inSceneState;
     m_inSceneState = InScene::HandedOver;
     if (owed == InScene::Entered) {
-        // Torn down before its hand-over (a restart): it ends both scenes as the hand-over and the switch after it
-        // would have.
-        m_isSendCleanupToScene = m_director && m_director->isSendCleanupToScene();
-        if (m_inScene->isRunning())
+        // Torn down before its hand-over: the incoming scene it entered leaves with it.
+        if (m_inScene->getLife() == Life::Entered)
             m_inScene->onExit();
-        cleanUpUnlessHeld(m_director, m_inScene);
-    } else if (owed == InScene::NotEntered && isInitialised()) {
-        // Never ran (a restart tore it down first): its incoming scene never entered through it and gets only its
-        // cleanup, unless the director goes on with that scene.
-        cleanUpUnlessHeld(m_director, m_inScene);
-        if (m_outSceneIsStandIn) {
-            m_outSceneIsStandIn = false;
-            m_outScene->onExit();
-            m_outScene->cleanup();
-        }
+    } else if (owed == InScene::NotEntered && m_outSceneIsStandIn) {
+        // Never ran: the empty scene it entered in place of a running one ends here.
+        m_outSceneIsStandIn = false;
+        m_outScene->onExit();
+        m_outScene->cleanup();
     }
-    if (m_isSendCleanupToScene)
-        cleanUpUnlessHeld(m_director, m_outScene);
 }
 
 void TransitionScene::finish()

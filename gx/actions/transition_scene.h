@@ -17,7 +17,8 @@ class ActionInterval;
  *
  * Every event kind stops while a transition runs, custom events included: updater events and "director_reset"
  * sent meanwhile are lost, so scripts should not start a transition while they wait for updater events. Scene
- * changes asked of the director meanwhile wait for the hand-over.
+ * changes asked of the director meanwhile wait for the hand-over. A transition runs once; the director gives its
+ * two scenes their cleanup when it lets go of it.
  */
 class TransitionScene : public Scene
 {
@@ -39,7 +40,8 @@ public:
 
     /** Takes the director's running scene (or a new entered one) as the outgoing scene; false for a null scene
      *  or the running scene itself, and (raising in a script) for a scene that is the transition, an ancestor of
-     *  it or one holding it, or when the running scene holds the transition. */
+     *  it or one holding it, when the running scene holds the transition, or when it is initialised or asked for
+     *  already. */
     virtual bool initWithDuration(float duration, Scene* scene);
 
     /** Draws the two scenes, the one on top last. */
@@ -48,10 +50,9 @@ public:
     void onEnter() override;
     /** Switches events on, exits the outgoing scene and finishes the incoming scene's entry. */
     void onExit() override;
-    /** Cleans up the transition, and the outgoing scene when the hand-over asked for it; before its hand-over (a
-     *  restart tearing it down) it also exits and cleans up the incoming scene, and before it ever ran (a restart
-     *  again) it cleans up the incoming scene. A scene the director still holds (Director::holdsScene) gets no
-     *  cleanup from it. */
+    /** Cleans up the transition; torn down after entering its incoming scene and before handing it over (a
+     *  restart, or a change while a plain transition waits for its finish), it exits that scene too. Both scenes get
+     *  their cleanup from the director, as it lets go of the transition. */
     void cleanup() override;
 
     /** Whether the incoming scene is drawn over the outgoing one. */
@@ -64,6 +65,10 @@ public:
     /** Before it starts: makes scene, which runs now, the outgoing scene in place of the one running when it was
      *  made. Refused (logged, nothing changes) for the incoming scene and a scene that holds the transition. */
     void takeOutScene(Scene* scene);
+    /** Whether it ends by itself: every kind but the two plain bases, which end only when finish is called. */
+    bool handsOverByItself() const;
+    /** Whether it has entered: it never runs again. */
+    bool hasRun() const { return m_hasRun; }
     Scene* getInScene() const { return m_inScene; }
     /** The scene being left; null until initialised. */
     Scene* getOutScene() const { return m_outScene; }
@@ -104,6 +109,7 @@ protected:
         HandedOver,
     };
     InScene m_inSceneState = InScene::NotEntered;
+    bool m_hasRun = false;
     // The outgoing scene is the empty one made and entered because nothing ran: the transition ends it.
     bool m_outSceneIsStandIn = false;
     // Retained until stopped; the manager finds them by their target's address without touching the target.

@@ -163,8 +163,8 @@ Director::~Director()
     releaseAndClear(m_console);
     releaseStatsLabels();
 
-    dropWaitingSceneChanges();
-    releaseAndClear(m_runningScene);
+    // The purge ended every scene; what a director ended otherwise still holds goes without a call.
+    dropHoldsQuietly();
     releaseAndClear(m_notificationNode);
     // Entries hold their nodes and the nodes hold the manager: empty it, or neither would ever go.
     if (m_actionManager)
@@ -545,93 +545,195 @@ void Director::popToSceneStackLevel(int level)
     askSceneChange({SceneChange::PopToLevel, nullptr, level, false});
 }
 
+namespace {
+
+// A transition a script made and never initialised is a plain scene.
+TransitionScene* asTransition(Scene* scene)
+{
+    auto* transition = dynamic_cast<TransitionScene*>(scene);
+    return transition && transition->getInScene() && transition->getOutScene() ? transition : nullptr;
+}
+
+bool handsOverByItself(Scene* scene)
+{
+    const TransitionScene* transition = asTransition(scene);
+    return transition && transition->handsOverByItself();
+}
+
+// Whether switching to scene runs target: a transition runs its incoming scene.
+bool switchesTo(Scene* scene, const Scene* target)
+{
+    const TransitionScene* transition = asTransition(scene);
+    return scene == target || (transition && transition->getInScene() == target);
+}
+
+} // namespace
+
 void Director::replaceSceneFromTransition(Scene* transition, Scene* scene)
 {
     if (!scene) {
         GX_ASSERT(false, "Director::replaceScene: the scene should not be null");
         return;
     }
-    const bool handOver = transition == m_runningScene && transitionRuns();
+    const bool handOver = transition == m_runningScene && asTransition(transition);
     askSceneChange({SceneChange::Replace, scene, 0, handOver});
-}
-
-namespace {
-
-// One a script made and never initialised is a plain scene: it never hands over.
-bool handsOver(const Scene* scene)
-{
-    const auto* transition = dynamic_cast<const TransitionScene*>(scene);
-    return transition && transition->getInScene() && transition->getOutScene();
-}
-
-// Whether running from, or switching to, the scene leads to target: a transition leads on to its incoming scene.
-bool leadsTo(const Scene* scene, const Scene* target)
-{
-    while (scene && scene != target) {
-        const auto* transition = dynamic_cast<const TransitionScene*>(scene);
-        scene = transition ? transition->getInScene() : nullptr;
-    }
-    return scene != nullptr;
-}
-
-} // namespace
-
-bool Director::holdsScene(const Scene* scene) const
-{
-    if (!scene)
-        return false;
-    // A reset ends the running scene itself, whatever places it has on the stack, and drops the changes it finds.
-    if (!m_endingRunningScene && !m_resetting && leadsTo(m_runningScene, scene))
-        return true;
-    // The pending scene is the top of the stack.
-    for (const Scene* stacked : m_scenesStack) {
-        if (!(m_resetting && stacked == m_runningScene) && leadsTo(stacked, scene))
-            return true;
-    }
-    if (m_resetting)
-        return false;
-    for (const auto* asks : {&m_waitingSceneChanges, &m_heldBackSceneChanges}) {
-        for (const SceneChangeAsk& ask : *asks) {
-            if (leadsTo(ask.scene, scene))
-                return true;
-        }
-    }
-    return false;
 }
 
 bool Director::transitionRuns() const
 {
-    return handsOver(m_runningScene);
+    return handsOverByItself(m_runningScene);
 }
+
+// ---- The director's holds
+
+void Director::holdScene(Scene* scene)
+{
+    scene->retain();
+    if (scene->m_directorHolds++ > 0)
+        return;
+    // A transition leads on to both its scenes: they are held as long as it is.
+    if (TransitionScene* transition = asTransition(scene)) {
+        scene->m_heldInScene = transition->getInScene();
+        scene->m_heldOutScene = transition->getOutScene();
+        holdScene(scene->m_heldInScene);
+        holdScene(scene->m_heldOutScene);
+    }
+}
+
+void Director::letGoOfScene(Scene* scene, bool endsLife)
+{
+    if (scene->m_directorHolds == 0) {
+        GX_ASSERT(false, "Director: a scene is let go of that the director does not hold");
+        return;
+    }
+    if (--scene->m_directorHolds == 0) {
+        Scene* in = std::exchange(scene->m_heldInScene, nullptr);
+        Scene* out = std::exchange(scene->m_heldOutScene, nullptr);
+        // Nothing the director runs leads to it any more: a life that never entered, or has left, ends here.
+        const Scene::Life life = scene->getLife();
+        if (endsLife && (life == Scene::Life::Made || life == Scene::Life::Left))
+            scene->cleanup();
+        // A transition lets go of the scene it leaves, then of the one it leads to.
+        if (out)
+            letGoOfScene(out, endsLife);
+        if (in)
+            letGoOfScene(in, endsLife);
+    }
+    // Handlers above may have let every other reference go: the turn keeps it until it ends.
+    scene->release();
+}
+
+void Director::letGoOfSceneAsAChange(Scene* scene)
+{
+    if (m_changing) {
+        letGoOfScene(scene);
+        return;
+    }
+    {
+        const ScopeFlag changing(m_changing);
+        letGoOfScene(scene);
+    }
+    askHeldBackSceneChanges();
+}
+
+void Director::dropHoldsQuietly()
+{
+    std::vector<Scene*> held = std::move(m_scenesStack);
+    m_scenesStack.clear();
+    for (Scene* scene : {std::exchange(m_runningScene, nullptr), std::exchange(m_nextScene, nullptr)}) {
+        if (scene)
+            held.push_back(scene);
+    }
+    for (auto* asks : {&m_waitingSceneChanges, &m_heldBackSceneChanges}) {
+        for (const SceneChangeAsk& ask : *asks) {
+            if (ask.scene)
+                held.push_back(ask.scene);
+        }
+        asks->clear();
+    }
+    for (Scene* scene : held)
+        letGoOfScene(scene, false);
+}
+
+// ---- Asking for a change
 
 void Director::askSceneChange(const SceneChangeAsk& ask)
-{
-    if (!sceneChangeWaitsOrDrops(ask))
-        applySceneChange(ask, false);
-}
-
-bool Director::sceneChangeWaitsOrDrops(const SceneChangeAsk& ask)
 {
     if (m_resetting) {
         // Every scene goes with the reset: one asked by a handler it runs would be kept by nothing.
         ++m_droppedWhileResetting;
-        return true;
+        return;
     }
+    std::vector<SceneChangeAsk>* filed = filedListFor(ask);
+    if (const char* why = transitionRefusal(ask, filed, false)) {
+        refuseSceneChange(ask, why, false);
+        return;
+    }
+    if (ask.scene)
+        holdScene(ask.scene);
+    fileOrApplySceneChange(ask, filed, false);
+}
+
+std::vector<Director::SceneChangeAsk>* Director::filedListFor(const SceneChangeAsk& ask)
+{
     // The change applying works on the stack as it found it; what its handlers ask comes after it, in order.
-    std::vector<SceneChangeAsk>* filed = m_changing ? &m_heldBackSceneChanges : nullptr;
-    // Changes asked behind a transition, running or still to switch in, wait for its hand-over, and those asked
-    // behind waiting ones wait too, so that all apply in the order asked.
-    if (!filed && !ask.handOver && (transitionRuns() || handsOver(m_nextScene) || !m_waitingSceneChanges.empty()))
-        filed = &m_waitingSceneChanges;
+    if (m_changing)
+        return &m_heldBackSceneChanges;
+    if (ask.handOver)
+        return nullptr;
+    // Changes asked behind waiting ones wait too, so that all apply in the order asked.
+    if (transitionRuns() || !m_waitingSceneChanges.empty())
+        return &m_waitingSceneChanges;
+    // A replace takes the place of a transition that has not started; nothing is buried under one.
+    if (ask.change != SceneChange::Replace && handsOverByItself(m_nextScene))
+        return &m_waitingSceneChanges;
+    return nullptr;
+}
+
+const char* Director::transitionRefusal(const SceneChangeAsk& ask, const std::vector<SceneChangeAsk>* filed,
+                                        bool askHoldsIt) const
+{
+    TransitionScene* transition = asTransition(ask.scene);
+    if (!transition)
+        return nullptr;
+    if (ask.scene->m_directorHolds > (askHoldsIt ? 1u : 0u) || transition->getLife() == Scene::Life::Entered)
+        return "a transition asked again while it is asked or runs";
+    if (transition->hasRun())
+        return "a transition asked again after it ran";
+    Scene* in = transition->getInScene();
+    if (dynamic_cast<TransitionScene*>(in))
+        return "a transition to a transition";
+    // A scene leaving through the running transition has left by the time a change asked now applies.
+    const TransitionScene* running = transitionRuns() ? asTransition(m_runningScene) : nullptr;
+    if (in->getLife() == Scene::Life::Entered && !(running && in == running->getOutScene()))
+        return "a transition to a scene that runs";
+    // What switches in before a filed change: the change filed before it, or the pending scene.
     if (filed) {
-        if (ask.scene)
-            ask.scene->retain();
+        Scene* before = filed->empty() ? m_nextScene : filed->back().scene;
+        if (switchesTo(before, in))
+            return "a transition to a scene that switches in before it";
+    }
+    return nullptr;
+}
+
+void Director::refuseSceneChange(const SceneChangeAsk& ask, const char* why, bool askHoldsIt)
+{
+    log("Director: %s is refused", why);
+    // What the ask held is let go: a transition never asked before ends, with what only it led to.
+    if (!askHoldsIt)
+        holdScene(ask.scene);
+    letGoOfSceneAsAChange(ask.scene);
+}
+
+void Director::fileOrApplySceneChange(const SceneChangeAsk& ask, std::vector<SceneChangeAsk>* filed, bool waited)
+{
+    if (filed) {
         filed->push_back(ask);
-        return true;
+        return;
     }
     // A change switches scenes in a drawn frame only: the next one is drawn, however still the screen was.
     setDirtyDraw();
-    return false;
+    applySceneChange(ask, waited);
 }
 
 void Director::applySceneChange(const SceneChangeAsk& ask, bool waited)
@@ -651,6 +753,9 @@ void Director::applySceneChange(const SceneChangeAsk& ask, bool waited)
             break;
         case SceneChange::PopToLevel: popToLevelNow(static_cast<size_t>(ask.level)); break;
         }
+        // The ask's hold lasted through the change, whose handlers may let every other hold go.
+        if (ask.scene)
+            letGoOfScene(ask.scene);
     }
     askHeldBackSceneChanges();
 }
@@ -664,17 +769,41 @@ void Director::askHeldBackSceneChanges()
     while (!m_heldBackSceneChanges.empty()) {
         const SceneChangeAsk ask = m_heldBackSceneChanges.front();
         m_heldBackSceneChanges.erase(m_heldBackSceneChanges.begin());
-        if (sceneChangeWaitsOrDrops(ask)) {
-            // Filed again, with a hold of its own.
-            if (ask.scene)
-                ask.scene->release();
-            continue;
-        }
-        applySceneChange(ask, true);
-        // Its hold on the scene lasts through the change, whose handlers may let every other hold go.
-        if (ask.scene)
-            ask.scene->release();
+        // Asked again now that the change that held it back is done; it holds its scene already.
+        std::vector<SceneChangeAsk>* filed = filedListFor(ask);
+        if (const char* why = transitionRefusal(ask, filed, true))
+            refuseSceneChange(ask, why, true);
+        else
+            fileOrApplySceneChange(ask, filed, true);
     }
+}
+
+void Director::applyWaitingSceneChanges()
+{
+    // A transition made the next scene holds back the rest until it has handed over in turn.
+    while (!m_waitingSceneChanges.empty() && !transitionRuns() && !handsOverByItself(m_nextScene)) {
+        const SceneChangeAsk waiting = m_waitingSceneChanges.front();
+        m_waitingSceneChanges.erase(m_waitingSceneChanges.begin());
+        // It applies now, on what the hand-over and the changes before it left: its incoming scene may run by now.
+        if (const char* why = transitionRefusal(waiting, nullptr, true))
+            refuseSceneChange(waiting, why, true);
+        else
+            fileOrApplySceneChange(waiting, nullptr, true);
+    }
+}
+
+// ---- Applying a change
+
+void Director::setPendingScene(Scene* scene)
+{
+    if (scene == m_nextScene)
+        return;
+    if (scene)
+        holdScene(scene);
+    Scene* before = m_nextScene;
+    m_nextScene = scene;
+    if (before)
+        letGoOfScene(before);
 }
 
 void Director::pushNow(Scene* scene)
@@ -683,8 +812,9 @@ void Director::pushNow(Scene* scene)
     // replace) the running scene's fate is theirs.
     if (!m_nextScene && !m_scenesStack.empty())
         m_sendCleanupToScene = false;
-    m_scenesStack.pushBack(scene);
-    m_nextScene = scene;
+    holdScene(scene);
+    m_scenesStack.push_back(scene);
+    setPendingScene(scene);
 }
 
 void Director::replaceNow(Scene* scene)
@@ -698,10 +828,11 @@ void Director::replaceNow(Scene* scene)
     if (scene == m_nextScene)
         return;
     // The stack is empty after the last scene was popped while it still runs; the scene then becomes the bottom.
-    // The scene is in place before the old top leaves, so that a scene both lead to is not cleaned up.
+    // The scene takes its place before the old top leaves, so that a scene both lead to keeps a hold.
     Scene* old = takeTopOffStack();
-    m_scenesStack.pushBack(scene);
-    m_nextScene = scene;
+    holdScene(scene);
+    m_scenesStack.push_back(scene);
+    setPendingScene(scene);
     if (old)
         leaveStack(old);
 }
@@ -712,7 +843,7 @@ void Director::popNow()
     if (m_scenesStack.empty())
         end();
     else
-        m_nextScene = m_scenesStack.back();
+        setPendingScene(m_scenesStack.back());
     leaveStack(popped);
 }
 
@@ -722,17 +853,16 @@ void Director::popToLevelNow(size_t level)
         return;
     popStackDownTo(level);
     if (level > 0) {
-        m_nextScene = m_scenesStack.back();
+        setPendingScene(m_scenesStack.back());
         return;
     }
     // Nothing takes the running scene's place at a switch: it leaves now.
-    m_nextScene = nullptr;
     if (Scene* running = m_runningScene) {
-        if (running->isRunning())
+        if (running->getLife() == Scene::Life::Entered)
             running->onExit();
-        cleanUpLeavingScene();
+        m_runningScene = nullptr;
+        letGoOfScene(running);
     }
-    releaseAndClear(m_runningScene);
 }
 
 void Director::popStackDownTo(size_t level)
@@ -747,67 +877,25 @@ Scene* Director::takeTopOffStack()
     if (m_scenesStack.empty())
         return nullptr;
     Scene* top = m_scenesStack.back();
-    top->retain();
-    m_scenesStack.popBack();
+    m_scenesStack.pop_back();
     // The pending scene is the top of the stack; the caller says which scene is pending now.
     if (top == m_nextScene)
-        m_nextScene = nullptr;
+        setPendingScene(nullptr);
     return top;
 }
 
 void Director::leaveStack(Scene* scene)
 {
-    if (scene != m_runningScene) {
-        if (scene->isRunning())
-            scene->onExit();
-        // Off the stack already: only what else the director will run keeps it from its cleanup.
-        if (!holdsScene(scene))
-            scene->cleanup();
-    } else {
+    if (scene == m_runningScene) {
+        // It leaves at the switch, where its running hold goes.
         m_sendCleanupToScene = true;
+    } else if (scene->getLife() == Scene::Life::Entered) {
+        scene->onExit();
     }
-    // The hold takeTopOffStack took lasts through the handlers, which may let every other hold go.
-    scene->release();
+    letGoOfScene(scene);
 }
 
-void Director::cleanUpLeavingScene()
-{
-    const ScopeFlag ending(m_endingRunningScene);
-    if (!holdsScene(m_runningScene))
-        m_runningScene->cleanup();
-}
-
-void Director::applyWaitingSceneChanges()
-{
-    // A transition made the next scene holds back the rest until it has handed over in turn.
-    while (!m_waitingSceneChanges.empty() && !transitionRuns() && !handsOver(m_nextScene)) {
-        const SceneChangeAsk waiting = m_waitingSceneChanges.front();
-        m_waitingSceneChanges.erase(m_waitingSceneChanges.begin());
-        const auto* transition = dynamic_cast<const TransitionScene*>(waiting.scene);
-        if (transition && transition->getInScene() == m_runningScene) {
-            // Made while another transition led to the same scene, which runs now: it would enter it twice.
-            log("Director: a transition to the running scene, which waited for another transition, is dropped");
-        } else {
-            setDirtyDraw();
-            applySceneChange(waiting, true);
-        }
-        // Its hold on the scene lasts through the change, whose handlers may let every other hold go.
-        if (waiting.scene)
-            waiting.scene->release();
-    }
-}
-
-void Director::dropWaitingSceneChanges()
-{
-    std::vector<SceneChangeAsk> dropped;
-    dropped.swap(m_waitingSceneChanges);
-    dropped.insert(dropped.end(), m_heldBackSceneChanges.begin(), m_heldBackSceneChanges.end());
-    m_heldBackSceneChanges.clear();
-    for (const SceneChangeAsk& waiting : dropped) {
-        if (waiting.scene)
-            waiting.scene->release();
-    }
-}
+// ---- The switch
 
 void Director::setNextScene()
 {
@@ -823,34 +911,82 @@ void Director::setNextScene()
 
 void Director::switchToNextScene()
 {
-    const bool runningIsTransition = dynamic_cast<TransitionScene*>(m_runningScene) != nullptr;
-    auto* newTransition = dynamic_cast<TransitionScene*>(m_nextScene);
-    const bool newIsTransition = newTransition != nullptr;
+    Scene* next = m_nextScene;
+    TransitionScene* newTransition = asTransition(next);
     // A transition asked for while another ran was made with that one as its outgoing scene: it leaves the scene
-    // that runs now.
-    if (newTransition && !runningIsTransition && m_runningScene)
+    // that runs now, and the director holds that one through it instead.
+    if (newTransition && m_runningScene && !transitionRuns() && newTransition->getOutScene() != m_runningScene) {
+        Scene* before = next->m_heldOutScene;
         newTransition->takeOutScene(m_runningScene);
+        if (newTransition->getOutScene() != before) {
+            next->m_heldOutScene = newTransition->getOutScene();
+            holdScene(next->m_heldOutScene);
+            if (before)
+                letGoOfScene(before);
+        }
+    }
 
     // A transition drives both scenes itself, so the outgoing one gets no exit calls here.
-    if (!newIsTransition) {
-        Scene* leaving = m_runningScene;
-        if (leaving) {
-            leaving->onExitTransitionDidStart();
-            leaving->onExit();
-        }
-        if (m_sendCleanupToScene && m_runningScene)
-            cleanUpLeavingScene();
+    Scene* leaving = m_runningScene;
+    if (!newTransition && leaving && leaving->getLife() == Scene::Life::Entered) {
+        leaving->onExitTransitionDidStart();
+        leaving->onExit();
     }
 
-    Scene* next = m_nextScene;
+    // The pending scene's hold becomes its running hold; the scene left lets its own go.
     m_nextScene = nullptr;
-    setRetained(m_runningScene, next);
+    m_runningScene = next;
+    if (leaving)
+        letGoOfScene(leaving);
 
-    if (Scene* entering = runningIsTransition ? nullptr : m_runningScene) {
-        entering->onEnter();
-        if (entering == m_runningScene)
-            entering->onEnterTransitionDidFinish();
+    // A scene a transition entered has had both its calls.
+    if (next && next->getLife() != Scene::Life::Entered) {
+        next->onEnter();
+        if (next == m_runningScene)
+            next->onEnterTransitionDidFinish();
     }
+}
+
+// ---- Ending every scene
+
+void Director::endScenes()
+{
+    if (Scene* running = m_runningScene) {
+        if (running->getLife() == Scene::Life::Entered)
+            running->onExit();
+        m_runningScene = nullptr;
+        letGoOfScene(running);
+    }
+    // The scenes under it and one pending get their cleanup too.
+    popStackDownTo(0);
+    setPendingScene(nullptr);
+    // Changes that never ran let their holds go as well, waiting ones first.
+    std::vector<SceneChangeAsk> dropped;
+    dropped.swap(m_waitingSceneChanges);
+    dropped.insert(dropped.end(), m_heldBackSceneChanges.begin(), m_heldBackSceneChanges.end());
+    m_heldBackSceneChanges.clear();
+    for (const SceneChangeAsk& ask : dropped) {
+        if (ask.scene)
+            letGoOfScene(ask.scene);
+    }
+}
+
+void Director::endEveryScene()
+{
+    {
+        const ScopeFlag resetting(m_resetting);
+        endScenes();
+    }
+    logDroppedSceneChanges("every scene ends");
+}
+
+void Director::logDroppedSceneChanges(const char* while_)
+{
+    if (m_droppedWhileResetting == 1)
+        log("Director: a scene change asked while %s is dropped", while_);
+    else if (m_droppedWhileResetting > 1)
+        log("Director: %d scene changes asked while %s are dropped", m_droppedWhileResetting, while_);
+    m_droppedWhileResetting = 0;
 }
 
 // ---- Reset, purge and restart
@@ -866,15 +1002,7 @@ void Director::reset(bool keepFileSetUp)
         // destructors run too, are dropped.
         const ScopeFlag resetting(m_resetting);
         const Turn turn;
-        if (Scene* running = m_runningScene) {
-            running->onExit();
-            running->cleanup();
-        }
-        // The scenes under it and one pending get their cleanup too.
-        popStackDownTo(0);
-        releaseAndClear(m_runningScene);
-        m_nextScene = nullptr;
-        dropWaitingSceneChanges();
+        endScenes();
 
         dispatchDirectorEvent(m_eventResetDirector);
 
@@ -894,11 +1022,7 @@ void Director::reset(bool keepFileSetUp)
     // Drawing kept while the application is inactive (also by the handlers above) is never done now.
     if (m_renderer)
         m_renderer->dropKeptDrawing("the director is reset");
-    if (m_droppedWhileResetting == 1)
-        log("Director: a scene change asked while the director resets is dropped");
-    else if (m_droppedWhileResetting > 1)
-        log("Director: %d scene changes asked while the director resets are dropped", m_droppedWhileResetting);
-    m_droppedWhileResetting = 0;
+    logDroppedSceneChanges("the director resets");
 
     if (!keepFileSetUp) {
         // A purge ends the scripts here: what only they held goes while the director and every service its

@@ -8,7 +8,6 @@
 #include "gx/base/matrix_stack.h"
 #include "gx/base/ref.h"
 #include "gx/base/value.h"
-#include "gx/base/vector.h"
 
 #include <atomic>
 #include <chrono>
@@ -139,10 +138,6 @@ public:
     bool isSendCleanupToScene() const { return m_sendCleanupToScene; }
     /** The scene drawn now, or null. */
     Scene* getRunningScene() const { return m_runningScene; }
-    /** Whether anything the director will still run leads to the scene: the running scene (unless it is the one
-     *  leaving), the stack with the pending scene, the changes waiting or held back, and the incoming scenes of the
-     *  transitions among them. Such a scene gets no cleanup as it leaves. */
-    bool holdsScene(const Scene* scene) const;
     /** The node drawn over every scene, or null. */
     Node* getNotificationNode() const { return m_notificationNode; }
     /** The installed view, or null. */
@@ -179,15 +174,21 @@ public:
 
     // ---- Scene stack
     //
-    // A change asked while a transition runs, or behind one asked but not yet switched in (replace, push, pop, pop
-    // to a level), waits until the transition has handed over to its incoming scene; the waiting changes then apply
-    // in the order asked, as if asked together in one frame, except that one starting another transition holds back
-    // the rest until that one has handed over in turn. Any other change applies at the switch of the frame it is
-    // asked in (or of the next, when asked after that frame's switch), which is drawn however still the screen
-    // was. Changes asked together apply as if in order: each works on what the ones before it leave on the stack,
-    // and a scene taken off it gets its exit and cleanup once. A change asked while another applies (from an exit,
-    // exit-transition-start, cleanup or enter handler that change or its switch runs) is asked again once that
-    // change is done, in the order asked. Those asked while the director resets are dropped with one log line.
+    // A scene's life is kept on the scene (Scene::Life): the director sends "enter" only to a scene that has not
+    // entered, "exit" only to one that has, and "cleanup" once a life. It counts its own holds on each scene: the
+    // running scene, each place on the stack, the pending scene, each change waiting or held back, and the two
+    // scenes of a transition it holds. A scene gets its cleanup when the last of them goes, if it has not entered or
+    // has left; restart, end and a change that is dropped or refused let their holds go like any other.
+    //
+    // A transition runs once: asked again while it is asked or runs, after it ran, to a scene that runs or would
+    // switch in before it, or to a transition, it is refused with one log line. A replace asked before a
+    // transition starts takes its place; any other change asked behind one not yet started, and every change
+    // asked while one runs, waits for its hand-over, and the waiting changes then apply in the order asked, each
+    // one starting a transition holding back the rest until that one hands over in turn. A plain TransitionScene,
+    // which only its finish ends, is waited for by nothing. Any other change applies at the switch of the frame it
+    // is asked in (or of the next, when asked after that frame's switch). Changes asked together apply as if in
+    // order; one asked while another applies (from a handler that change or its switch runs) is asked again once
+    // that change is done. Those asked while the director resets or ends every scene are dropped with one log line.
 
     /** Pushes the first scene and starts the animation. */
     void runWithScene(Scene* scene);
@@ -205,6 +206,11 @@ public:
     /** A transition's hand-over: the running transition is replaced by scene at once, not after itself; any other
      *  caller's call is a plain replaceScene. */
     void replaceSceneFromTransition(Scene* transition, Scene* scene);
+    /** Ends every scene now, whatever transition is asked or runs: the running scene exits, every change waiting or
+     *  held back is dropped, and each scene the director held gets its cleanup as its last hold goes. Changes their
+     *  handlers ask are dropped with one log line. The director goes on with no scene, as after
+     *  popToSceneStackLevel(0), until a scene is run again. */
+    void endEveryScene();
 
     // ---- Settings and GL view
 
@@ -360,18 +366,24 @@ private:
     // The switch at a frame's start, with the events around it; what its handlers ask applies once it is done.
     void setNextScene();
     void switchToNextScene();
-    // True while the running scene is a transition that has not handed over.
+    // True while the running scene is a transition that hands over by itself and has not yet.
     bool transitionRuns() const;
     struct SceneChangeAsk;
-    // Every scene change passes here: dropped during a reset, held back while another change applies, filed to
-    // wait for the running transition's hand-over (behind the changes already waiting for it, unless it is that
-    // hand-over), otherwise applied now.
+    // Every scene change passes here: dropped during a reset, refused when it would break a scene's life, held back
+    // while another change applies, filed to wait for a transition's hand-over, otherwise applied now.
     void askSceneChange(const SceneChangeAsk& ask);
-    // True when the change goes no further now: dropped, held back or filed. One that applies now marks the frame
-    // to be drawn.
-    bool sceneChangeWaitsOrDrops(const SceneChangeAsk& ask);
-    // Applies the change (waited: it was filed, so a pop may find the stack emptied meanwhile), then asks again
-    // what its handlers asked meanwhile.
+    // Where the ask goes instead of applying now: the held-back or the waiting changes, or null.
+    std::vector<SceneChangeAsk>* filedListFor(const SceneChangeAsk& ask);
+    // Why the ask of a transition would break a scene's life, or null: asked again (beyond the ask's own hold), after
+    // it ran, to a transition, to a scene that runs, or, filed, to the scene that switches in before it.
+    const char* transitionRefusal(const SceneChangeAsk& ask, const std::vector<SceneChangeAsk>* filed,
+                                  bool askHoldsIt) const;
+    // Logs the refusal and lets go of what the ask held.
+    void refuseSceneChange(const SceneChangeAsk& ask, const char* why, bool askHoldsIt);
+    // Files the ask, which holds its scene, or applies it now.
+    void fileOrApplySceneChange(const SceneChangeAsk& ask, std::vector<SceneChangeAsk>* filed, bool waited);
+    // Applies the change (waited: it was filed, so a pop may find the stack emptied meanwhile), lets go of its hold
+    // and asks again what its handlers asked meanwhile.
     void applySceneChange(const SceneChangeAsk& ask, bool waited);
     void pushNow(Scene* scene);
     void replaceNow(Scene* scene);
@@ -379,17 +391,32 @@ private:
     void popToLevelNow(size_t level);
     // Asks again, in order, the changes held back while a change or a switch applied.
     void askHeldBackSceneChanges();
-    // Takes the top off the stack with a hold that leaveStack gives back; null when the stack is empty.
+    // Takes the top off the stack; the caller owns its hold there (leaveStack gives it back). Null when empty.
     Scene* takeTopOffStack();
-    // What a scene taken off the stack is owed: the running one its exit and cleanup at the switch, any other its
-    // exit (when it runs) and its cleanup now, unless the director still holds it.
+    // What a scene taken off the stack is owed: the running one leaves at the switch, any other exits now (when it
+    // has entered); then its place's hold goes.
     void leaveStack(Scene* scene);
-    // The running scene's cleanup as it leaves, unless anything else the director will run leads to it.
-    void cleanUpLeavingScene();
     // Takes scenes off the top of the stack, each through leaveStack, until it holds level scenes.
     void popStackDownTo(size_t level);
+    // The pending scene, held as such; null lets the one before go.
+    void setPendingScene(Scene* scene);
     void applyWaitingSceneChanges();
-    void dropWaitingSceneChanges();
+    // Ends every scene and lets every hold go, in order: the running scene, the stack from the top, the changes
+    // waiting and held back. The caller drops the changes handlers ask meanwhile.
+    void endScenes();
+    // Logs the changes dropped while every scene ended, once, and starts counting again.
+    void logDroppedSceneChanges(const char* while_);
+
+    // The director's holds, counted on the scene: each retains it. A transition's first hold holds its two scenes
+    // (as they were then) until its last goes; at the last hold a scene that has not entered, or has left, gets its
+    // cleanup, unless the hold goes without ending a life (the director's own end).
+    void holdScene(Scene* scene);
+    void letGoOfScene(Scene* scene, bool endsLife = true);
+    // letGoOfScene inside a change: what the cleanups' handlers ask is held back and asked again after.
+    void letGoOfSceneAsAChange(Scene* scene);
+    // Gives every hold back without a call to any scene: the director's own end.
+    void dropHoldsQuietly();
+
     void reset(bool keepFileSetUp);
     void purgeDirector();
     void restartDirector();
@@ -450,14 +477,15 @@ private:
     unsigned int m_totalFrames = 0;
     float m_secondsPerFrame = 1.0f;
 
+    // The running and the pending scene, and the stack (the pending scene is its top): each place a hold.
     Scene* m_runningScene = nullptr;
     Scene* m_nextScene = nullptr;
     bool m_sendCleanupToScene = false;
 
-    Vector<Scene*> m_scenesStack;
+    std::vector<Scene*> m_scenesStack;
 
-    // A scene change as asked: the scene for a push or replace (held while the ask waits), the level for a pop to
-    // one; a transition's hand-over does not wait for the transition.
+    // A scene change as asked: the scene for a push or replace (held from the ask until it applies or goes), the
+    // level for a pop to one; a transition's hand-over does not wait for the transition.
     struct SceneChangeAsk
     {
         SceneChange change;
@@ -465,7 +493,7 @@ private:
         int level;
         bool handOver;
     };
-    // Scene changes asked while a transition ran, in the order asked.
+    // Scene changes waiting for a transition's hand-over, in the order asked.
     std::vector<SceneChangeAsk> m_waitingSceneChanges;
     // Scene changes asked while another applied, in the order asked.
     std::vector<SceneChangeAsk> m_heldBackSceneChanges;
@@ -473,9 +501,7 @@ private:
     bool m_changing = false;
     // Set while the held-back changes are asked again: a change applied meanwhile leaves the rest to that loop.
     bool m_askingHeldBack = false;
-    // Set while the running scene that leaves is given its cleanup: it no longer holds what it leads to.
-    bool m_endingRunningScene = false;
-    // Set while a reset runs its handlers: the scene changes they ask for are dropped and counted.
+    // Set while a reset or endEveryScene runs its handlers: the scene changes they ask for are dropped and counted.
     bool m_resetting = false;
     int m_droppedWhileResetting = 0;
 

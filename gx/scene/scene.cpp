@@ -67,6 +67,25 @@ std::string Scene::getDescription() const
     return text;
 }
 
+void Scene::onEnter()
+{
+    // Set first: handlers the call runs see the life it has now.
+    m_life = Life::Entered;
+    Node::onEnter();
+}
+
+void Scene::onExit()
+{
+    m_life = Life::Left;
+    Node::onExit();
+}
+
+void Scene::cleanup()
+{
+    m_life = Life::CleanedUp;
+    Node::cleanup();
+}
+
 bool Scene::init()
 {
     return initWithSize(m_director->getWinSize());

@@ -3,6 +3,7 @@
 
 #include "gx/scene/node.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace gx {
@@ -24,6 +25,24 @@ public:
     static Scene* createWithSize(const Size& size);
 
     ~Scene() override;
+
+    /** How far the scene's current life has come. The director enters only a scene that has not entered, exits
+     *  only one that has, and cleans one up once; a scene cleaned up and run again starts a new life. */
+    enum class Life : uint8_t
+    {
+        Made,
+        Entered,
+        Left,
+        CleanedUp,
+    };
+    Life getLife() const { return m_life; }
+    /** Whether the director holds the scene: it runs, is on the stack or pending, is asked for, or a transition
+     *  the director holds leads to it or leaves it. */
+    bool isHeldByDirector() const { return m_directorHolds > 0; }
+
+    void onEnter() override;
+    void onExit() override;
+    void cleanup() override;
 
     /** "<Scene | tag = %d>". */
     std::string getDescription() const override;
@@ -61,6 +80,14 @@ private:
     bool m_cameraOrderDirty = true;
     EventListenerCustom* m_event = nullptr;
     std::vector<BaseLight*> m_lights;
+    Life m_life = Life::Made;
+
+    // The director's own count of its holds on the scene, and the two scenes it holds through the scene while it
+    // holds it as a transition.
+    friend class Director;
+    uint32_t m_directorHolds = 0;
+    Scene* m_heldInScene = nullptr;
+    Scene* m_heldOutScene = nullptr;
 };
 
 } // namespace gx

@@ -448,9 +448,9 @@ TEST(Regression, Issue169_SceneChangesAskedDuringATransitionApplyOnceItHasHanded
 
 // A transition replaced or popped in the pass that asked for it never ran, and its incoming scene, which never entered,
 // got no cleanup: a scene that releases in its cleanup what its script holds leaked it. It now gets its cleanup, unless
-// the director goes on with that scene itself. A change asked behind the transition in its pass waits for it to hand
-// over (#185), so the incoming scene enters first and gets its cleanup when it leaves; a restart still tears the
-// transition down before it ran.
+// the director goes on with that scene itself. A replace asked before the transition starts takes its place (#191); a
+// pop asked behind it waits for it to hand over (#185), so the incoming scene enters first and gets its cleanup when
+// it leaves; a restart tears the transition down before it ran.
 TEST(Regression, Issue179_ATransitionsIncomingSceneGetsItsCleanupWhenTheTransitionNeverRan)
 {
     using test::CallLog;
@@ -473,8 +473,8 @@ TEST(Regression, Issue179_ATransitionsIncomingSceneGetsItsCleanupWhenTheTransiti
              d->replaceScene(t);
              d->replaceScene(s);
          },
-         then(bByTransition, {"A.cleanup", "B.onExitTransitionDidStart", "B.onExit", "B.cleanup", "S.onEnter",
-                              "S.onEnterTransitionDidFinish"}),
+         {"B.cleanup", "A.onExitTransitionDidStart", "A.onExit", "A.cleanup", "S.onEnter",
+          "S.onEnterTransitionDidFinish"},
          "S"},
         {"pushed, then popped",
          [](Director* d, Scene* t, Scene*, Scene*) {
@@ -489,9 +489,7 @@ TEST(Regression, Issue179_ATransitionsIncomingSceneGetsItsCleanupWhenTheTransiti
              d->replaceScene(t);
              d->replaceScene(b);
          },
-         then(bByTransition, {"A.cleanup", "B.onExitTransitionDidStart", "B.onExit", "B.onEnter",
-                              "B.onEnterTransitionDidFinish"}),
-         "B"},
+         {"A.onExitTransitionDidStart", "A.onExit", "A.cleanup", "B.onEnter", "B.onEnterTransitionDidFinish"}, "B"},
         {"torn down by a restart",
          [](Director* d, Scene* t, Scene*, Scene*) {
              d->replaceScene(t);

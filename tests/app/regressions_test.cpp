@@ -533,17 +533,20 @@ constexpr const char kOwnScene[] = "local d = gx.Director:getInstance()\n"
                                    "local scene = gx.Scene:create()\n"
                                    "if d:getRunningScene() then d:replaceScene(scene) else d:runWithScene(scene) end\n";
 
+// The updater's script of a game that has nothing to update.
+constexpr const char kUpdaterHandsOver[] = "gx.AssetsManagerEx:getInstance():onLuaSuccess()";
+
 // Runs the game script as a game's src/main.lua on the client, with the arguments; the named files of the sample's
 // res/ folder are copied into the game's. debugLog, when given, receives the run's debug.log.
 ClientProcess runGame(const std::string& script, const std::vector<std::string>& arguments,
                       const std::vector<StopRequest>& stops = {}, const std::vector<std::string>& sampleFiles = {},
-                      std::string* debugLog = nullptr)
+                      std::string* debugLog = nullptr, const std::string& updater = kUpdaterHandsOver)
 {
     TempDir game;
     game.makeDirectory("res");
     for (const std::string& name : sampleFiles)
         std::filesystem::copy_file(std::string(GX_SAMPLE_DIR) + "/res/" + name, game.at("res/" + name));
-    game.write("updater/main.lua", "gx.AssetsManagerEx:getInstance():onLuaSuccess()");
+    game.write("updater/main.lua", updater);
     game.write("src/main.lua", script);
     TempDir writable;
     std::vector<std::string> settings = writableSettings(writable);
@@ -1464,11 +1467,12 @@ TEST_F(Regression, Issue174_ARestartEndsEverySceneAndDropsTheChangesItsHandlersA
          "end\n",
          {"below enter", "below enterTransitionFinish", "below exitTransitionStart", "below exit", "game enter",
           "game enterTransitionFinish", "game exit", "game cleanup", "below cleanup"}},
+        // The fade lets go of the scene it leaves, then of the one it leads to (#191).
         {"a fade that has not handed over",
          "d:runWithScene(named('game'))\n"
          "function second() d:replaceScene(gx.TransitionFade:create(1, named('next'))) end\n",
          {"game enter", "game enterTransitionFinish", "game exitTransitionStart", "next enter", "game exit",
-          "next enterTransitionFinish", "next exit", "next cleanup", "game cleanup"}},
+          "next enterTransitionFinish", "next exit", "game cleanup", "next cleanup"}},
         {"a pushed fade that has not handed over",
          "d:runWithScene(named('game'))\n"
          "function second() d:pushScene(gx.TransitionFade:create(1, named('next'))) end\n",
@@ -1710,12 +1714,11 @@ TEST_F(Regression, Issue179_ASceneChangeAskedFromAHandlerAppliesOnceTheChangeRun
          {"A enter", "A enterTransitionFinish", "A exitTransitionStart", "A exit", "A cleanup", "B enter", "B enterTransitionFinish",
           "B exitTransitionStart", "B exit", "C enter", "C enterTransitionFinish", "C exit", "C cleanup",
           "B cleanup"}},
-        // The replace waits for the fade to hand over (#185), so C enters, and gets its cleanup when D replaces it.
+        // The replace takes the place of the fade, which has not started (#191): C gets only its cleanup.
         {"a fade followed by a replace in the pass that asked for it",
          "at[2] = function() d:replaceScene(gx.TransitionFade:create(0.3, S('C'))) d:replaceScene(S('D')) end\n",
-         {"A enter", "A enterTransitionFinish", "A exitTransitionStart", "C enter", "A exit",
-          "C enterTransitionFinish", "A cleanup", "C exitTransitionStart", "C exit", "C cleanup", "D enter",
-          "D enterTransitionFinish", "D exit", "D cleanup"}},
+         {"A enter", "A enterTransitionFinish", "C cleanup", "A exitTransitionStart", "A exit", "A cleanup",
+          "D enter", "D enterTransitionFinish", "D exit", "D cleanup"}},
     };
     for (const auto& c : cases) {
         const ClientProcess run = runGameWithInput(std::string(kAskingScenes) + c.script, 30, "");
@@ -2280,6 +2283,74 @@ end)
     };
     for (const auto& c : cases)
         expectProbes(c.purge, runLater("function purge() " + std::string(c.purge) + " end\n" + level), {c.probe});
+}
+
+// ---- Issue 191
+
+// An updater that fades to its last scene and hands over in the same handler: the client's hand-over popped the
+// stack to level 0, which waited behind the fade, and the game's Lua state replaced the updater's before the fade
+// ended. The splash's exit and cleanup and the last scene's cleanup never ran, the game's start script found the
+// splash running, and the game's first scene entered 20 frames late. The hand-over now ends every updater scene in
+// the updater's state, whatever transition is asked or runs; the game starts with no scene and its first scene
+// enters in the first frame. The updater counts its frames in k; its fade, asked on frame 3, lasts 10 seconds of the
+// host's clock, which the update keeps.
+TEST_F(Regression, Issue191_TheHandOverToTheGameEndsEveryUpdaterSceneWhateverTransitionIsAskedOrRuns)
+{
+    const std::string updater = R"lua(
+local d = gx.Director:getInstance()
+local k = 0
+local function P(s) io.stderr:write('PROBE ' .. s .. '\n') end
+local function named(n)
+  local s = gx.Scene:create()
+  s:registerScriptHandler(function(ev) P(n .. ' ' .. ev .. ' @' .. k) end)
+  return s
+end
+d:runWithScene(named('splash'))
+d:getScheduler():scheduleScriptFunc(function()
+  k = k + 1
+  if k == 3 then d:replaceScene(gx.TransitionFade:create(10, named('last'))) end
+  if k == handOverAt then gx.AssetsManagerEx:getInstance():onLuaSuccess() end
+end, 0, false)
+)lua";
+    const std::string game = R"lua(
+local d = gx.Director:getInstance()
+local k = 0
+local function P(s) io.stderr:write('PROBE ' .. s .. '\n') end
+P('game starts; running scene: ' .. tostring(d:getRunningScene()))
+local scene = gx.Scene:create()
+scene:registerScriptHandler(function(ev) P('game ' .. ev .. (ev:find('enter') and ' @' .. k or '')) end)
+d:runWithScene(scene)
+d:getScheduler():scheduleScriptFunc(function() k = k + 1 end, 0, false)
+)lua";
+    // The game's scene ends with the run.
+    const std::vector<std::string> gameRuns = {"game starts; running scene: nil", "game enter @0",
+                                               "game enterTransitionFinish @0", "game exit", "game cleanup"};
+    const auto then = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const struct
+    {
+        const char* what;
+        int handOverAt;
+        std::vector<std::string> probes;
+    } cases[] = {
+        {"the fade asked in the handler that hands over", 3,
+         then({"splash enter @0", "splash enterTransitionFinish @0", "splash exit @3", "splash cleanup @3",
+               "last cleanup @3"},
+              gameRuns)},
+        {"the fade running when it hands over", 5,
+         then({"splash enter @0", "splash enterTransitionFinish @0", "splash exitTransitionStart @3",
+               "last enter @3", "splash exit @5", "last enterTransitionFinish @5", "last exit @5",
+               "splash cleanup @5", "last cleanup @5"},
+              gameRuns)},
+    };
+    for (const auto& c : cases) {
+        const ClientProcess run = runGame(game, {"--frames", "60", "--fixed-clock", "--no-input", "--size", "480x320"},
+                                          {}, {}, nullptr,
+                                          "handOverAt = " + std::to_string(c.handOverAt) + "\n" + updater);
+        expectProbes(c.what, run, c.probes);
+    }
 }
 
 } // namespace

@@ -690,12 +690,13 @@ TEST(Regression, Issue169_WhatWaitsForADrawnFrameGetsTheNextFrameDrawn)
 // ---- Issue 174
 
 // A node that runs a function first at one of its life-cycle calls, the first time only, as a script's handler
-// runs at "exit", "exitTransitionStart", "cleanup" or "enterTransitionFinish".
+// runs at "enter", "exit", "exitTransitionStart", "cleanup" or "enterTransitionFinish".
 class HandlerNode : public Node
 {
 public:
     enum class Call
     {
+        Enter,
         Exit,
         ExitTransitionStart,
         Cleanup,
@@ -707,6 +708,11 @@ public:
         node->init();
         node->autorelease();
         return node;
+    }
+    void onEnter() override
+    {
+        Node::onEnter();
+        run(Call::Enter);
     }
     void onExit() override
     {
@@ -892,7 +898,8 @@ TEST(Regression, Issue174_ARestartEndsEverySceneAndDropsTheChangesItsHandlersAsk
              script.scene("B")->addChild(
                  HandlerNode::create(HandlerNode::Call::Exit, [&script] { script.perform("push X pop"); }));
          },
-         {"B.onExit", "B.cleanup", "A.cleanup", "A.destroyed", "B.destroyed", "X.destroyed"},
+         // Each scene goes as the last of the director's holds on it does, the top of the stack first (#191).
+         {"B.onExit", "B.cleanup", "A.cleanup", "B.destroyed", "A.destroyed", "X.destroyed"},
          "Director: 2 scene changes asked while the director resets are dropped\n"},
         {"a transition that has not handed over",
          [](test::SceneScript& script) {
@@ -900,7 +907,8 @@ TEST(Regression, Issue174_ARestartEndsEverySceneAndDropsTheChangesItsHandlersAsk
              Director::getInstance()->replaceScene(TransitionScene::create(0.5f, script.scene("B")));
              script.perform("frame");
          },
-         {"A.onExit", "B.onEnterTransitionDidFinish", "B.onExit", "B.cleanup", "A.cleanup", "B.destroyed",
+         // The transition lets go of the scene it leaves, then of the one it leads to (#191).
+         {"A.onExit", "B.onEnterTransitionDidFinish", "B.onExit", "A.cleanup", "B.cleanup", "B.destroyed",
           "A.destroyed"},
          nullptr},
         {"a pushed transition that has not handed over",
@@ -1051,24 +1059,32 @@ public:
     int updates = 0;
 };
 
-// Each scene that entered got as many exits, and then one cleanup, after which nothing reached it; one that never
-// entered got at most its cleanup.
-void expectEachSceneEndedOnce(const test::CallLog& calls, std::initializer_list<const char*> names)
+// Each life of each scene: every enter followed by an exit, then one cleanup, after which only a new life's enter
+// reaches it; the last life ended with its cleanup, also when it never entered.
+void expectEachLifeEndedOnce(const test::CallLog& calls, std::initializer_list<const char*> names)
 {
     for (const std::string name : names) {
-        int enters = 0, exits = 0, cleanups = 0;
+        int enters = 0, exits = 0;
+        bool ended = false, seen = false;
         for (const std::string& call : calls) {
             if (call.rfind(name + ".", 0) != 0 || call == name + ".destroyed")
                 continue;
-            EXPECT_EQ(cleanups, 0) << name << " got " << call << " after its cleanup";
-            enters += call == name + ".onEnter";
+            seen = true;
+            if (ended && call != name + ".onEnter")
+                ADD_FAILURE() << name << " got " << call << " after its cleanup";
+            if (call == name + ".onEnter") {
+                ended = false;
+                ++enters;
+            }
             exits += call == name + ".onExit";
-            cleanups += call == name + ".cleanup";
+            if (call == name + ".cleanup") {
+                EXPECT_EQ(enters, exits) << name << " is cleaned up while it runs";
+                ended = true;
+            }
         }
         EXPECT_EQ(enters, exits) << name;
-        EXPECT_LE(cleanups, 1) << name;
-        if (enters > 0) {
-            EXPECT_EQ(cleanups, 1) << name;
+        if (seen) {
+            EXPECT_TRUE(ended) << name << "'s last life got no cleanup";
         }
     }
 }
@@ -1118,9 +1134,8 @@ TEST(Regression, Issue185_AKeptSceneIsNotCleanedUpWhileTheDirectorLeadsToItAndCh
              d->replaceScene(fade(s, "G"));
              d->replaceScene(s.scene("G"));
          },
-         false,
-         {"A.onExitTransitionDidStart", "G.onEnter", "A.onExit", "G.onEnterTransitionDidFinish", "A.cleanup",
-          "G.onExitTransitionDidStart", "G.onExit", "G.onEnter", "G.onEnterTransitionDidFinish"},
+         // The replace takes the fade's place before it starts (#191).
+         false, {"A.onExitTransitionDidStart", "A.onExit", "A.cleanup", "G.onEnter", "G.onEnterTransitionDidFinish"},
          "G", nullptr, 1},
         {"a push then a replace of the kept scene",
          [](Director* d, test::SceneScript& s) {
@@ -1152,14 +1167,15 @@ TEST(Regression, Issue185_AKeptSceneIsNotCleanedUpWhileTheDirectorLeadsToItAndCh
          {"A.onExitTransitionDidStart", "D.onEnter", "A.onExit", "D.onEnterTransitionDidFinish", "A.cleanup",
           "D.onExitTransitionDidStart", "D.onExit", "E.onEnter", "E.onEnterTransitionDidFinish"},
          "E", "D", 2},
+        // The replace takes the fade's place before it starts (#191): D, which nothing else leads to, never enters.
         {"a fade then a replace",
          [&](Director* d, test::SceneScript& s) {
              d->replaceScene(fade(s, "D"));
              d->replaceScene(s.scene("E"));
          },
          false,
-         {"A.onExitTransitionDidStart", "D.onEnter", "A.onExit", "D.onEnterTransitionDidFinish", "A.cleanup",
-          "D.onExitTransitionDidStart", "D.onExit", "D.cleanup", "E.onEnter", "E.onEnterTransitionDidFinish"},
+         {"D.cleanup", "A.onExitTransitionDidStart", "A.onExit", "A.cleanup", "E.onEnter",
+          "E.onEnterTransitionDidFinish"},
          "E", nullptr, 1},
         {"a fade, a fade away and a replace back to its scene",
          [&](Director* d, test::SceneScript& s) {
@@ -1167,10 +1183,11 @@ TEST(Regression, Issue185_AKeptSceneIsNotCleanedUpWhileTheDirectorLeadsToItAndCh
              d->replaceScene(fade(s, "E"));
              d->replaceScene(s.scene("D"));
          },
+         // Each replace takes the place of the fade before it (#191): when the second fade takes the first one's
+         // place nothing leads to D, which gets its cleanup, and the replace then runs D as a new life.
          false,
-         {"A.onExitTransitionDidStart", "D.onEnter", "A.onExit", "D.onEnterTransitionDidFinish", "A.cleanup",
-          "D.onExitTransitionDidStart", "E.onEnter", "D.onExit", "E.onEnterTransitionDidFinish",
-          "E.onExitTransitionDidStart", "E.onExit", "E.cleanup", "D.onEnter", "D.onEnterTransitionDidFinish"},
+         {"D.cleanup", "E.cleanup", "A.onExitTransitionDidStart", "A.onExit", "A.cleanup", "D.onEnter",
+          "D.onEnterTransitionDidFinish"},
          "D", nullptr, 1},
         {"a pushed fade then a pop",
          [&](Director* d, test::SceneScript& s) {
@@ -1205,9 +1222,9 @@ TEST(Regression, Issue185_AKeptSceneIsNotCleanedUpWhileTheDirectorLeadsToItAndCh
              d->replaceScene(fade(s, "D"));
              d->replaceScene(s.scene("E"));
          },
+         // Asked again once the switch is done, the replace takes the fade's place before it starts (#191).
          true,
-         both(bEnters, {"B.onExitTransitionDidStart", "D.onEnter", "B.onExit", "D.onEnterTransitionDidFinish",
-                        "B.cleanup", "D.onExitTransitionDidStart", "D.onExit", "D.cleanup", "E.onEnter",
+         both(bEnters, {"D.cleanup", "B.onExitTransitionDidStart", "B.onExit", "B.cleanup", "E.onEnter",
                         "E.onEnterTransitionDidFinish"}),
          "E", nullptr, 1},
         {"a pushed fade then a pop, from a held-back handler",
@@ -1278,7 +1295,274 @@ TEST(Regression, Issue185_AKeptSceneIsNotCleanedUpWhileTheDirectorLeadsToItAndCh
             }
             expectTheStackHolds(script, stacked);
         }
-        expectEachSceneEndedOnce(calls, {"A", "B", "C", "D", "E", "G"});
+        expectEachLifeEndedOnce(calls, {"A", "B", "C", "D", "E", "G"});
+    }
+}
+
+// ---- Issue 191
+
+// Whether a scene got its cleanup was decided by walking the director's lists, while asks were filed, dropped and
+// filed again elsewhere, and a transition could be asked any number of times. Two fades asked in one pass ran one
+// after the other; a transition asked twice left the scene it left without a cleanup; a restart with a change waiting
+// skipped the cleanup of the scene that change held; a plain TransitionScene pending made every change wait for ever;
+// a transition to the running scene entered it twice; a fade of a fade never ended. The director now keeps each
+// scene's life, counts its holds on it and refuses at the ask what would break a life. Each row runs after "run A
+// frame" with G kept by the game; fades last 0.1 s, and the frames run until every change has switched.
+TEST(Regression, Issue191_EveryRoadKeepsEachScenesLifeAndTheDirectorsHoldsDecideTheCleanup)
+{
+    using Call = HandlerNode::Call;
+    enum class Ending
+    {
+        Settled,
+        Restart,
+        End,
+    };
+    struct Row
+    {
+        const char* what;
+        // Asks the row's changes; fade(name) makes a 0.1 s fade to the scene and keeps it for the checks.
+        std::function<void(Director*, test::SceneScript&, const std::function<Scene*(const char*)>& fade)> ask;
+        test::CallLog calls;
+        // The running scene once every change switched (null after a restart), the scene a pop then shows, and how
+        // many scenes the stack holds.
+        const char* running;
+        const char* underneath;
+        int stacked;
+        // The refusal the row logs, or null.
+        const char* refused;
+        Ending ending = Ending::Settled;
+    };
+    const test::CallLog fadeFromAToG = {"A.onExitTransitionDidStart", "G.onEnter", "A.onExit",
+                                        "G.onEnterTransitionDidFinish"};
+    const auto then = [](test::CallLog a, const test::CallLog& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const test::CallLog aLeavesForM = {"A.onExitTransitionDidStart", "A.onExit", "A.cleanup", "M.onEnter",
+                                       "M.onEnterTransitionDidFinish"};
+    // Runs the handler once, from the named scene's call.
+    const auto onCall = [](test::SceneScript& s, const char* name, Call call, std::function<void()> handler) {
+        s.scene(name)->addChild(HandlerNode::create(call, std::move(handler)));
+    };
+    // A fades to B and is asked for again while the fade runs; B's enterTransitionFinish stops the director.
+    const auto keptSceneWaitsWhenTheFadeEnds = [onCall](void (Director::*stop)()) {
+        return [onCall, stop](Director* d, test::SceneScript& s, const auto& fade) {
+            onCall(s, "B", Call::EnterTransitionFinish, [d, stop] { (d->*stop)(); });
+            d->replaceScene(fade("B"));
+            s.perform("frame frame");
+            d->replaceScene(s.scene("A"));
+        };
+    };
+    // A fade to M, made while A runs, asked by a handler of the named scene as a plain replace switches M in.
+    const auto fadeToMAskedFrom = [onCall](const char* name, Call call, void (Director::*ask)(Scene*)) {
+        return [onCall, name, call, ask](Director* d, test::SceneScript& s, const auto& fade) {
+            Scene* t = fade("M");
+            onCall(s, name, call, [d, t, ask] { (d->*ask)(t); });
+            d->replaceScene(s.scene("M"));
+        };
+    };
+    // A fade of the given length whose incoming scene is the kept 0.1 s fade to B.
+    const auto fadeOfAFade = [](float outerSeconds) {
+        return [outerSeconds](Director* d, test::SceneScript& s, const auto& fade) {
+            d->replaceScene(TransitionFade::create(outerSeconds, fade("B")));
+            s.perform("frame");
+        };
+    };
+    const test::CallLog keptSceneEnds = {"A.onExitTransitionDidStart", "B.onEnter", "A.onExit",
+                                         "B.onEnterTransitionDidFinish", "B.onExit", "B.cleanup", "A.cleanup"};
+    const Row rows[] = {
+        {"a double tap on Play: two fades to fresh scenes in one pass",
+         [](Director* d, test::SceneScript&, const auto& fade) {
+             d->replaceScene(fade("B"));
+             d->replaceScene(fade("C"));
+         },
+         {"B.cleanup", "A.onExitTransitionDidStart", "C.onEnter", "A.onExit", "C.onEnterTransitionDidFinish",
+          "A.cleanup"},
+         "C", nullptr, 1, nullptr},
+        {"a fade, then a plain replace",
+         [](Director* d, test::SceneScript& s, const auto& fade) {
+             d->replaceScene(fade("D"));
+             d->replaceScene(s.scene("E"));
+         },
+         {"D.cleanup", "A.onExitTransitionDidStart", "A.onExit", "A.cleanup", "E.onEnter",
+          "E.onEnterTransitionDidFinish"},
+         "E", nullptr, 1, nullptr},
+        {"a fade, then a push: the pushed scene shows over the fade's",
+         [](Director* d, test::SceneScript& s, const auto& fade) {
+             d->replaceScene(fade("D"));
+             d->pushScene(s.scene("E"));
+         },
+         {"A.onExitTransitionDidStart", "D.onEnter", "A.onExit", "D.onEnterTransitionDidFinish", "A.cleanup",
+          "D.onExitTransitionDidStart", "D.onExit", "E.onEnter", "E.onEnterTransitionDidFinish"},
+         "E", "D", 2, nullptr},
+        {"a pushed fade, then a pop",
+         [](Director* d, test::SceneScript&, const auto& fade) {
+             d->pushScene(fade("D"));
+             d->popScene();
+         },
+         {"A.onExitTransitionDidStart", "D.onEnter", "A.onExit", "D.onEnterTransitionDidFinish",
+          "D.onExitTransitionDidStart", "D.onExit", "D.cleanup", "A.onEnter", "A.onEnterTransitionDidFinish"},
+         "A", nullptr, 1, nullptr},
+        {"one fade replacing twice",
+         [](Director* d, test::SceneScript&, const auto& fade) {
+             Scene* t = fade("G");
+             d->replaceScene(t);
+             d->replaceScene(t);
+         },
+         then(fadeFromAToG, {"A.cleanup"}), "G", nullptr, 1, "a transition asked again while it is asked or runs"},
+        {"one fade pushed twice",
+         [](Director* d, test::SceneScript&, const auto& fade) {
+             Scene* t = fade("G");
+             d->pushScene(t);
+             d->pushScene(t);
+         },
+         fadeFromAToG, "G", "A", 2, "a transition asked again while it is asked or runs"},
+        {"one fade asked twice from a held-back exit handler",
+         [onCall](Director* d, test::SceneScript& s, const auto& fade) {
+             onCall(s, "A", Call::Exit, [d, fade] {
+                 Scene* t = fade("G");
+                 d->replaceScene(t);
+                 d->replaceScene(t);
+             });
+             d->replaceScene(s.scene("B"));
+         },
+         {"A.onExitTransitionDidStart", "A.onExit", "B.onEnter", "B.onEnterTransitionDidFinish", "A.cleanup",
+          "B.onExitTransitionDidStart", "G.onEnter", "B.onExit", "G.onEnterTransitionDidFinish", "B.cleanup"},
+         "G", nullptr, 1, "a transition asked again while it is asked or runs"},
+        {"one fade asked again after it ran",
+         [](Director* d, test::SceneScript& s, const auto& fade) {
+             Scene* t = fade("G");
+             d->replaceScene(t);
+             for (int i = 0; i < 60 && d->getRunningScene() != s.scene("G"); ++i)
+                 s.perform("frame");
+             d->replaceScene(t);
+         },
+         then(fadeFromAToG, {"A.cleanup"}), "G", nullptr, 1, "a transition asked again after it ran"},
+        {"a fade made in advance, asked once its scene runs",
+         [](Director* d, test::SceneScript& s, const auto& fade) {
+             Scene* t = fade("M");
+             s.perform("replace M frame");
+             d->replaceScene(t);
+         },
+         aLeavesForM, "M", nullptr, 1, "a transition to a scene that runs"},
+        {"a fade made in advance, asked by its scene's enter handler",
+         fadeToMAskedFrom("M", Call::Enter, &Director::pushScene), aLeavesForM, "M", nullptr, 1,
+         "a transition to a scene that runs"},
+        {"a fade made in advance, asked by its scene's enterTransitionFinish handler",
+         fadeToMAskedFrom("M", Call::EnterTransitionFinish, &Director::replaceScene), aLeavesForM, "M", nullptr, 1,
+         "a transition to a scene that runs"},
+        {"a fade made in advance, asked by the exit handler of the scene its scene replaces",
+         fadeToMAskedFrom("A", Call::Exit, &Director::replaceScene), aLeavesForM, "M", nullptr, 1,
+         "a transition to a scene that switches in before it"},
+        {"a fade, then a pushed fade to the same scene",
+         [](Director* d, test::SceneScript&, const auto& fade) {
+             d->replaceScene(fade("G"));
+             d->pushScene(fade("G"));
+         },
+         then(fadeFromAToG, {"A.cleanup"}), "G", nullptr, 1, "a transition to a scene that switches in before it"},
+        {"a fade of a fade", fadeOfAFade(0.1f), {"B.cleanup"}, "A", nullptr, 1, "a transition to a transition"},
+        {"a fade of a longer fade", fadeOfAFade(0.05f), {"B.cleanup"}, "A", nullptr, 1,
+         "a transition to a transition"},
+        {"a plain TransitionScene, then a replace in one pass",
+         [](Director* d, test::SceneScript& s, const auto&) {
+             d->replaceScene(TransitionScene::create(0.1f, s.scene("B")));
+             d->replaceScene(s.scene("C"));
+         },
+         {"B.cleanup", "A.onExitTransitionDidStart", "A.onExit", "A.cleanup", "C.onEnter",
+          "C.onEnterTransitionDidFinish"},
+         "C", nullptr, 1, nullptr},
+        {"a plain TransitionScene running, then a replace",
+         [](Director* d, test::SceneScript& s, const auto&) {
+             d->replaceScene(TransitionScene::create(0.1f, s.scene("B")));
+             s.perform("frame frame");
+             d->replaceScene(s.scene("C"));
+         },
+         {"A.onExitTransitionDidStart", "B.onEnter", "A.onExit", "B.onEnterTransitionDidFinish", "B.onExit",
+          "A.cleanup", "B.cleanup", "C.onEnter", "C.onEnterTransitionDidFinish"},
+         "C", nullptr, 1, nullptr},
+        {"a restart from the fade's end while the kept scene it left waits to come back",
+         keptSceneWaitsWhenTheFadeEnds(&Director::restart), keptSceneEnds, nullptr, nullptr, 0, nullptr,
+         Ending::Restart},
+        {"a restart from the fade's end while a push waits",
+         [onCall](Director* d, test::SceneScript& s, const auto& fade) {
+             onCall(s, "B", Call::EnterTransitionFinish, [d] { d->restart(); });
+             d->replaceScene(fade("B"));
+             d->pushScene(s.scene("C"));
+         },
+         {"A.onExitTransitionDidStart", "B.onEnter", "A.onExit", "B.onEnterTransitionDidFinish", "A.cleanup",
+          "B.onExit", "B.cleanup", "C.cleanup"},
+         nullptr, nullptr, 0, nullptr, Ending::Restart},
+        {"the game's end from the fade's end while the kept scene it left waits to come back",
+         keptSceneWaitsWhenTheFadeEnds(&Director::end), keptSceneEnds, nullptr, nullptr, 0, nullptr, Ending::End},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        test::CallLog calls; // outlives the director, whose end gives the scenes their last calls
+        bool ended = false;
+        {
+            test::ScreenDirector screen(64.0f, 64.0f);
+            GX_REQUIRE_GL(screen.isValid());
+            Director* director = screen.director();
+            test::SceneScript script(&calls);
+            // The game keeps A, G and its transitions, except where it ends: a scene goes with the director there.
+            const bool keeps = row.ending != Ending::End;
+            Vector<Scene*> kept;
+            if (keeps) {
+                for (const char* name : {"A", "G"})
+                    kept.pushBack(script.scene(name));
+            }
+            const auto fade = [&kept, &script, keeps](const char* name) -> Scene* {
+                Scene* transition = TransitionFade::create(0.1f, script.scene(name));
+                if (keeps)
+                    kept.pushBack(transition);
+                return transition;
+            };
+            Director::setExitHook([&ended] { ended = true; });
+            script.perform("run A frame");
+            const size_t before = calls.size();
+            test::LogCapture captured;
+
+            row.ask(director, script, fade);
+            for (int frame = 0; frame < 600 && !ended; ++frame) {
+                if (detail::DirectorTestAccess::sceneChangesSettled(director) &&
+                    !detail::DirectorTestAccess::restartAsked(director))
+                    break;
+                script.perform("frame");
+            }
+            test::CallLog asked;
+            for (size_t i = before; i < calls.size(); ++i) {
+                if (calls[i].find(".destroyed") == std::string::npos)
+                    asked.push_back(calls[i]);
+            }
+            EXPECT_EQ(asked, row.calls);
+            ASSERT_EQ(ended, row.ending == Ending::End);
+            std::string refusals;
+            std::istringstream lines(captured.text());
+            for (std::string line; std::getline(lines, line);) {
+                if (line.find("is refused") != std::string::npos)
+                    refusals += line + "\n";
+            }
+            EXPECT_EQ(refusals, row.refused ? std::string("Director: ") + row.refused + " is refused\n" : "");
+            if (!ended) {
+                EXPECT_EQ(director->getRunningScene(), row.running ? script.scene(row.running) : nullptr);
+                EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
+                for (Scene* scene : kept) {
+                    if (dynamic_cast<TransitionScene*>(scene)) {
+                        EXPECT_EQ(scene->getLife(), Scene::Life::CleanedUp) << "each transition ended";
+                    }
+                }
+            }
+            if (row.running) {
+                int stacked = row.stacked;
+                if (row.underneath) {
+                    script.perform("pop frame");
+                    EXPECT_EQ(director->getRunningScene(), script.scene(row.underneath)) << "shown at once, no fade";
+                    --stacked;
+                }
+                expectTheStackHolds(script, stacked);
+            }
+        }
+        expectEachLifeEndedOnce(calls, {"A", "B", "C", "D", "E", "G", "M"});
     }
 }
 

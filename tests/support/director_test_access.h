@@ -21,6 +21,9 @@ struct DirectorTestAccess
     /** How many times the frame was marked dirty so far (setDirtyDraw calls, plus the initial mark). */
     static int32_t dirtyDrawCount(const Director* director) { return director->m_dirtyCounter; }
 
+    /** Whether a restart waits for the next main-loop pass. */
+    static bool restartAsked(const Director* director) { return director->m_restartDirectorInNextLoop; }
+
     /** Whether every scene change asked so far has applied and switched: nothing pending, waiting or held back, and
      *  no transition running. */
     static bool sceneChangesSettled(const Director* director)
