@@ -14,6 +14,8 @@ set(_gx_pkg_modules
   uv=libuv
   freetype=freetype2
   fontconfig=fontconfig
+  harfbuzz=harfbuzz
+  fribidi=fribidi
   png=libpng
   jpeg=libjpeg
   zlib=zlib

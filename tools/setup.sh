@@ -14,6 +14,8 @@ packages=(
   libwebsockets-dev libuv1-dev libcurl4-openssl-dev
   # text and images
   libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core libpng-dev libjpeg-dev
+  # shaping and bidirectional order of system-font text
+  libharfbuzz-dev libfribidi-dev
   # data formats
   libtinyxml2-dev librapidxml-dev rapidjson-dev libflatbuffers-dev flatbuffers-compiler uthash-dev
   # geometry (Debian has no poly2tri: GEOS serves the triangulation)

@@ -122,7 +122,13 @@ bool isUnicodeNonBreaking(char32_t ch)
 
 bool isWordBreak(char32_t ch)
 {
-    return !isUnicodeNonBreaking(ch) && (isUnicodeSpace(ch) || isCJKUnicode(ch));
+    return !isUnicodeNonBreaking(ch) && (isUnicodeSpace(ch) || isCJKUnicode(ch) || ch == 0x200B);
+}
+
+bool isZeroWidthFormat(char32_t ch)
+{
+    return (ch >= 0x200B && ch <= 0x200F) || (ch >= 0x202A && ch <= 0x202E) || (ch >= 0x2060 && ch <= 0x2064) ||
+           (ch >= 0x2066 && ch <= 0x206F) || ch == 0xFEFF;
 }
 
 // ---- Validation and counting

@@ -42,8 +42,12 @@ bool isUnicodeSpace(char32_t ch);
 bool isCJKUnicode(char32_t ch);
 /** Characters that forbid a line break next to them (U+00A0, U+202F, U+2007, U+2060). */
 bool isUnicodeNonBreaking(char32_t ch);
-/** Where wrapping by word may break: white space that allows a break, or a CJK character (a word of its own). */
+/** Where wrapping by word may break: white space that allows a break, a CJK character (a word of its own) or the
+ *  zero-width space U+200B (the break hint of scripts written without spaces). */
 bool isWordBreak(char32_t ch);
+/** Format characters that take no room and draw nothing: zero-width space, joiners, direction marks and embeddings,
+ *  the word joiner and invisible operators, the byte order mark. */
+bool isZeroWidthFormat(char32_t ch);
 
 /** Converts well-formed UTF-8 (NULs included); on failure returns false and leaves the output as it was. */
 bool UTF8ToUTF32(const std::string& utf8, std::u32string& outUtf32);

@@ -148,4 +148,11 @@ std::string writableFullPath(const std::string& name)
     return inWritableFolder(fullPath) ? fullPath : std::string();
 }
 
+std::string writableFullPathOrName(const std::string& pathOrName)
+{
+    if (!pathOrName.empty() && pathOrName[0] == '/')
+        return inWritableFolder(pathOrName) ? pathOrName : std::string();
+    return writableFullPath(pathOrName);
+}
+
 } // namespace gx

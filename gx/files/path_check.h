@@ -40,4 +40,8 @@ bool inWritableFolder(const std::string& fullPath);
  */
 std::string writableFullPath(const std::string& name);
 
+/** The full path of a file that outside input named either way: a full path ("/…") as inWritableFolder accepts it,
+ *  or a name as writableFullPath takes it; "" when refused. */
+std::string writableFullPathOrName(const std::string& pathOrName);
+
 } // namespace gx

@@ -53,6 +53,7 @@ void QuadCommand::init(float globalOrder, Texture2D* texture, GLProgramState* gl
 {
     init(globalOrder, texture ? texture->getName() : 0, glProgramState, blendType, quads, quadCount, mv, flags);
     m_alphaTextureID = texture ? texture->getAlphaTextureName() : 0;
+    m_texture = texture;
 }
 
 void QuadCommand::growSharedIndices(int indices)

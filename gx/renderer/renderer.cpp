@@ -13,6 +13,7 @@
 #include "gx/renderer/primitive.h"
 #include "gx/renderer/primitive_command.h"
 #include "gx/renderer/render_state.h"
+#include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_atlas.h"
 #include "gx/renderer/triangles_command.h"
 #include "gx/renderer/vertex_types.h"
@@ -277,6 +278,11 @@ void Renderer::keepQueued()
                     kept->copies.push_back(std::make_unique<KeptDrawing::Triangles>(*original));
                     TrianglesCommand& copy = kept->copies.back()->command;
                     kept->hold(copy.getGLProgramState());
+                    // Its name alone would draw whatever a later turn leaves under it once the texture is freed.
+                    if (Texture2D* texture = copy.getTexture()) {
+                        kept->hold(texture);
+                        kept->hold(texture->getAlphaTexture());
+                    }
                     if (--original->m_timesQueued == 0)
                         original->m_queuedIn = nullptr;
                     copy.m_queuedIn = this;
@@ -308,6 +314,36 @@ void Renderer::keepQueued()
     m_kept.push_back(std::move(kept));
     m_keptWhileInactive.line("Renderer: drawing queued while the application is inactive waits until it is active "
                              "again");
+    if (m_kept.size() > kMostKeptTurns)
+        dropOldestKept();
+}
+
+void Renderer::dropOldestKept()
+{
+    if (!m_toldKeptDropped) {
+        m_toldKeptDropped = true;
+        gx::log("Renderer: more than %zu turns of drawing are kept while the application is inactive; the oldest "
+                "turns' drawing is dropped",
+                kMostKeptTurns);
+    }
+    std::unique_ptr<KeptDrawing> oldest = std::move(m_kept.front());
+    m_kept.erase(m_kept.begin());
+    tellDropped(*oldest);
+}
+
+void Renderer::tellDropped(KeptDrawing& drawing)
+{
+    for (auto& entry : drawing.queues) {
+        for (auto& commands : entry.second.m_commands) {
+            for (RenderCommand* place : commands) {
+                if (place && place->getType() == RenderCommand::Type::CUSTOM_COMMAND) {
+                    // A copy: telling may reset the function.
+                    if (std::function<void()> dropped = static_cast<CustomCommand*>(place)->dropped)
+                        dropped();
+                }
+            }
+        }
+    }
 }
 
 void Renderer::drawKept()
@@ -321,6 +357,7 @@ void Renderer::drawKept()
         render();
     }
     m_keptWhileInactive.flush();
+    m_toldKeptDropped = false;
 }
 
 void Renderer::dropKeptDrawing(const char* why)
@@ -330,18 +367,9 @@ void Renderer::dropKeptDrawing(const char* why)
     std::vector<std::unique_ptr<KeptDrawing>> kept;
     kept.swap(m_kept);
     gx::log("Renderer: drawing kept while the application was inactive is dropped: %s", why);
+    m_toldKeptDropped = false;
     for (std::unique_ptr<KeptDrawing>& drawing : kept) {
-        for (auto& entry : drawing->queues) {
-            for (auto& commands : entry.second.m_commands) {
-                for (RenderCommand* place : commands) {
-                    if (place && place->getType() == RenderCommand::Type::CUSTOM_COMMAND) {
-                        // A copy: telling may reset the function.
-                        if (std::function<void()> dropped = static_cast<CustomCommand*>(place)->dropped)
-                            dropped();
-                    }
-                }
-            }
-        }
+        tellDropped(*drawing);
         drawing.reset();
     }
 }

@@ -86,6 +86,10 @@ public:
     /** How deep draw handlers may queue drawing that runs more draw handlers within one render: a custom command
      *  queued deeper is skipped, so a handler whose drawing runs it again still lets the render end. */
     static constexpr int kMaxHandlerDepth = 16;
+    /** Turns of drawing kept while the application is inactive; past it the oldest turn's drawing is dropped (a save
+     *  in it told as failed) with one log line. Only what the main queue delivers draws then (an answer, a notice),
+     *  a few turns in a real spell; the bound stops a loop that draws every turn from keeping all it drew. */
+    static constexpr size_t kMostKeptTurns = 64;
 
     Renderer();
     ~Renderer();
@@ -203,9 +207,13 @@ private:
     void drawAtTurnEnd();
     // Moves what the queues hold into drawing kept until the application is active again.
     void keepQueued();
+    // Past kMostKeptTurns: the oldest kept turn goes, told as dropped, with one log line a spell.
+    void dropOldestKept();
     void drawKept();
     void releaseHeldForDrawing();
     struct KeptDrawing;
+    // Tells the custom commands of dropped drawing that asked to be told (a save).
+    static void tellDropped(KeptDrawing& drawing);
     // What the queues hold, by queue id, leaving them empty.
     std::unique_ptr<KeptDrawing> takeQueued();
     void flush() { drawBatchedTriangles(); }
@@ -261,6 +269,7 @@ private:
     int m_activeObserver = 0;
     RepeatedLog m_keptWhileInactive;
     RepeatedLog m_keptLost;
+    bool m_toldKeptDropped = false;
     // "renderer_before_render", carrying this renderer; made once, dispatched by every render.
     EventCustom* m_beforeRenderEvent = nullptr;
 };

@@ -706,6 +706,8 @@ void TextureCache::renameTextureWithKey(const std::string& srcName, const std::s
     if (image->initWithImageFile(dstName)) {
         Texture2D* texture = source->second;
         texture->initWithImage(image);
+        // Renamed for the game: no purge asked before may free it.
+        m_purges.asked(texture);
         if (newKey != source->first) {
             m_textures.erase(source);
             // An entry already under the new key stays; the texture then loses the cache's reference.

@@ -21,6 +21,7 @@ void TrianglesCommand::init(float globalOrder, uint32_t textureID, GLProgramStat
                             BlendFunc blendType, const Triangles& triangles, const Mat4& mv, uint32_t flags)
 {
     RenderCommand::init(globalOrder, mv, flags);
+    m_texture = nullptr;
     m_triangles = triangles;
     if (m_triangles.indexCount % 3 != 0)
         m_triangles.indexCount -= m_triangles.indexCount % 3;
@@ -38,6 +39,7 @@ void TrianglesCommand::init(float globalOrder, Texture2D* texture, GLProgramStat
 {
     init(globalOrder, texture ? texture->getName() : 0, glProgramState, blendType, triangles, mv, flags);
     m_alphaTextureID = texture ? texture->getAlphaTextureName() : 0;
+    m_texture = texture;
 }
 
 void TrianglesCommand::computeMaterialId()

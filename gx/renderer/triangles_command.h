@@ -52,6 +52,8 @@ public:
     uint32_t getMaterialID() const { return m_materialID; }
     uint32_t getTextureID() const { return m_textureID; }
     uint32_t getAlphaTextureID() const { return m_alphaTextureID; }
+    /** The texture init was given (null for a bare name): not held, its owner keeps it until the command is drawn. */
+    Texture2D* getTexture() const { return m_texture; }
     GLProgramState* getGLProgramState() const { return m_glProgramState; }
     BlendFunc getBlendType() const { return m_blendType; }
     const Triangles& getTriangles() const { return m_triangles; }
@@ -72,6 +74,7 @@ protected:
     Triangles m_triangles;
     Mat4 m_mv;
     uint32_t m_alphaTextureID = 0;
+    Texture2D* m_texture = nullptr;
 };
 
 } // namespace gx

@@ -4,6 +4,7 @@
 #include "gx/events/event_dispatcher.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/base/log.h"
+#include "gx/base/string_utils.h"
 #include "gx/director/director.h"
 #include "gx/scene/font_free_type.h"
 
@@ -294,6 +295,11 @@ bool FontAtlas::prepareLetterDefinitions(const std::u32string& utf32Text)
     };
 
     for (const NewLetter& letter : letters) {
+        // A font without these would draw its missing-glyph box for a character meant to be unseen.
+        if (StringUtils::isZeroWidthFormat(letter.letter)) {
+            addLetterDefinition(letter.letter, LetterDefinition());
+            continue;
+        }
         long bitmapWidth = 0;
         long bitmapHeight = 0;
         Rect rect;

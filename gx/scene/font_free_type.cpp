@@ -139,13 +139,23 @@ FontFreeType* FontFreeType::create(const std::string& fontName, float fontSize, 
 {
     const float scale = contentScaleFactor();
     // A size of 0 draws nothing (a configuration table without "fontSize" reads as 0).
-    if (!std::isfinite(fontSize) || fontSize <= 0.0f || fontSize * scale > kMaxFontPixelSize) {
-        log("FontFreeType: font size %.2f of \"%s\" is out of range", static_cast<double>(fontSize),
-            fontName.c_str());
+    if (!std::isfinite(fontSize) || fontSize <= 0.0f) {
+        log("FontFreeType: font size %.2f of \"%s\" is out of range: a size must be above 0",
+            static_cast<double>(fontSize), fontName.c_str());
+        return nullptr;
+    }
+    if (fontSize * scale > kMaxFontPixelSize) {
+        log("FontFreeType: font size %.2f of \"%s\" is out of range: at content scale %g it is %.0f pixels, above "
+            "the limit of %.0f (a size of at most %.2f at this scale)",
+            static_cast<double>(fontSize), fontName.c_str(), static_cast<double>(scale),
+            static_cast<double>(fontSize * scale), static_cast<double>(kMaxFontPixelSize),
+            static_cast<double>(kMaxFontPixelSize / scale));
         return nullptr;
     }
     if (!std::isfinite(outline) || outline * scale > kMaxOutlinePixelSize) {
-        log("FontFreeType: outline %.2f of \"%s\" is out of range", static_cast<double>(outline), fontName.c_str());
+        log("FontFreeType: outline %.2f of \"%s\" is out of range: at content scale %g the limit is %.0f pixels",
+            static_cast<double>(outline), fontName.c_str(), static_cast<double>(scale),
+            static_cast<double>(kMaxOutlinePixelSize));
         return nullptr;
     }
     auto* font = new (std::nothrow) FontFreeType(distanceFieldEnabled, outline);

@@ -135,8 +135,8 @@ bool Label::initWithTTF(const std::string& text, const std::string& fontFilePath
         setDimensions(dimensions.width, dimensions.height);
         setString(text);
     } else {
-        // Scripts rely on getting a label: it stays an empty system-font one.
-        log("Label::initWithTTF: font \"%s\" cannot be used; the label stays empty", fontFilePath.c_str());
+        // Scripts rely on getting a label: it keeps what it had (a new one is an empty system-font label).
+        log("Label::initWithTTF: font \"%s\" cannot be used; the label is left as it was", fontFilePath.c_str());
     }
     return true;
 }
@@ -296,31 +296,41 @@ void Label::releaseAtlas(FontAtlas* atlas)
 bool Label::setTTFConfig(const TTFConfig& ttfConfig)
 {
     const float requested = ttfConfig.requestedFontSize;
-    const float scale = getScale();
-    const float oldFactor = m_autoScaleFactor;
-    m_autoScaleFactor = 1.0f;
-
+    float factor = 1.0f;
     TTFConfig config = ttfConfig;
     Director* director = Director::getInstance();
     const GLView* view = director->getOpenGLView();
     if (director->isFontAutoScaleDownEnabled() && requested > 30.0f && view && view->getScaleX() > 0.0f &&
         1.0f / view->getScaleX() >= 2.0f && requested - 2.0f * std::trunc(requested / 2.0f) < kEpsilon) {
-        m_autoScaleFactor = 2.0f;
+        factor = 2.0f;
         config.fontSize = requested / 2.0f;
     }
+    // A font the cache refuses (a size out of range, a missing file) leaves the label as it was: its text, font and
+    // size stay, so the same label can be given a size that works.
+    FontAtlas* atlas = FontAtlasCache::getFontAtlasTTF(config);
+    if (!atlas)
+        return false;
+    const float scale = getScale();
+    const float oldFactor = m_autoScaleFactor;
+    m_autoScaleFactor = factor;
     if (m_autoScaleFactor != oldFactor)
         setScale(scale);
     m_originalFontSize = m_autoScaleFactor > 1.0f ? requested / 2.0f : requested;
-    return setTTFConfigInternal(config);
+    useTTFAtlas(config, atlas);
+    return true;
 }
 
 bool Label::setTTFConfigInternal(const TTFConfig& ttfConfig)
 {
     FontAtlas* atlas = FontAtlasCache::getFontAtlasTTF(ttfConfig);
-    if (!atlas) {
-        reset();
+    if (!atlas)
         return false;
-    }
+    useTTFAtlas(ttfConfig, atlas);
+    return true;
+}
+
+void Label::useTTFAtlas(const TTFConfig& ttfConfig, FontAtlas* atlas)
+{
     // The argument may be the stored configuration itself.
     const TTFConfig config = ttfConfig;
     m_currentLabelType = LabelType::TRUE_TYPE;
@@ -347,7 +357,6 @@ bool Label::setTTFConfigInternal(const TTFConfig& ttfConfig)
         enableUnderline();
         m_strikethroughEnabled = true;
     }
-    return true;
 }
 
 void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8Shader)
@@ -390,11 +399,10 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8
 
 bool Label::setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& imageOffset, float fontSize)
 {
+    // A font that cannot be used leaves the label as it was.
     FontAtlas* atlas = detail::bitmapFontAtlas(bmfontFilePath, imageOffset);
-    if (!atlas) {
-        reset();
+    if (!atlas)
         return false;
-    }
     const int originalSize = detail::bitmapFontOriginalSize(atlas);
     if (std::fabs(fontSize) < kEpsilon && originalSize > 0)
         m_bmFontSize = static_cast<float>(originalSize) / Director::getInstance()->getContentScaleFactor();
@@ -423,10 +431,8 @@ bool Label::setCharMap(const std::string& plistFile)
 
 bool Label::useCharMapAtlas(FontAtlas* atlas)
 {
-    if (!atlas) {
-        reset();
+    if (!atlas)
         return false;
-    }
     m_currentLabelType = LabelType::CHAR_MAP;
     setFontAtlas(atlas, false, false);
     return true;
@@ -831,7 +837,9 @@ void Label::onResetFontAtlas(FontAtlas* atlas)
     m_fontAtlasReleased = false;
     const float lineHeight = m_lineHeight;
     const TTFConfig config = m_fontConfig;
-    setTTFConfig(config);
+    // The old atlas is gone: a font that cannot be made again leaves nothing to draw with.
+    if (!setTTFConfig(config))
+        reset();
     if (m_currentLabelType != LabelType::SYSTEM_FONT) {
         if (m_lineHeight != lineHeight) {
             m_lineHeight = lineHeight;

@@ -121,12 +121,14 @@ public:
 
     // ---- Fonts
 
-    /** Uses the TrueType configuration, deciding the automatic scale-down; false (label reset) without an atlas. */
+    /** Uses the TrueType configuration, deciding the automatic scale-down; false, with the label left as it was
+     *  (text, font, size), when its atlas cannot be made. */
     virtual bool setTTFConfig(const TTFConfig& ttfConfig);
     virtual const TTFConfig& getTTFConfig() const { return m_fontConfig; }
-    /** A bitmap font at a size (0: its own); false (label reset) when it cannot be used. */
+    /** A bitmap font at a size (0: its own); false, with the label left as it was, when it cannot be used. */
     virtual bool setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& imageOffset = Vec2::ZERO,
                                    float fontSize = 0.0f);
+    /** A character map; false, with the label left as it was, when it cannot be used. */
     virtual bool setCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap);
     virtual bool setCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
     virtual bool setCharMap(const std::string& plistFile);
@@ -309,7 +311,10 @@ protected:
 
     /** Back to an empty system-font label. */
     void reset();
+    /** The configuration as it is, with no scale-down decision; false, changing nothing, without an atlas. */
     bool setTTFConfigInternal(const TTFConfig& ttfConfig);
+    /** Makes the atlas of the configuration the label's. */
+    void useTTFAtlas(const TTFConfig& ttfConfig, FontAtlas* atlas);
     /** Gives the atlas back to the cache (or releases it when the cache never held it). */
     static void releaseAtlas(FontAtlas* atlas);
     /** Gives the current atlas back (unless a purge already did) and forgets it. */
@@ -472,7 +477,7 @@ private:
 
     void onPurgeFontAtlas(FontAtlas* atlas);
     void onResetFontAtlas(FontAtlas* atlas);
-    /** The setCharMap forms' end: the atlas becomes the label's, or a null one resets the label. */
+    /** The setCharMap forms' end: the atlas becomes the label's; a null one changes nothing. */
     bool useCharMapAtlas(FontAtlas* atlas);
 };
 

@@ -12,6 +12,8 @@
 #include "gx/ui/scale9_sprite.h"
 #include "gx/ui/ui_helper.h"
 
+#include <utility>
+
 namespace gx::ui {
 
 namespace {
@@ -63,8 +65,8 @@ EditBox::EditBox() = default;
 
 EditBox::~EditBox()
 {
-    delete m_editBoxImpl;
-    m_editBoxImpl = nullptr;
+    // Let go of first: a text view ending its edit as it goes lowers the keyboard, whose notices reach this box.
+    delete std::exchange(m_editBoxImpl, nullptr);
     unregisterScriptEditBoxHandler();
 }
 
@@ -83,7 +85,7 @@ bool EditBox::initImpl(const Size& size)
                 label->removeFromParent();
         }
     }
-    delete m_editBoxImpl;
+    delete std::exchange(m_editBoxImpl, nullptr);
     m_editBoxImpl = createEditBoxImpl(this);
     if (!m_editBoxImpl)
         return false;

@@ -74,6 +74,9 @@ bool ListView::init()
     if (!ScrollView::init())
         return false;
     setLayoutType(Type::VERTICAL);
+    // The container takes the items' size: an item sized in percent takes it of the list view itself.
+    if (m_innerContainer)
+        m_innerContainer->setSizedByChildren(true);
     return true;
 }
 
@@ -84,7 +87,17 @@ std::string ListView::getDescription() const
 
 void ListView::onSizeChanged()
 {
+    // A new size puts the container back at its start, as the scroll view does: nothing is kept in place through it.
+    m_kept = KeptInView();
+    m_kept.taken = true;
     ScrollView::onSizeChanged();
+    // Items sized in percent follow the view even when their container keeps its size. By index: an item's update
+    // may reach game code that changes the list.
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        Widget* item = m_items.at(i);
+        if (item->getSizeType() == SizeType::PERCENT && !item->isLayoutComponentEnabled())
+            item->updateSizeAndPosition();
+    }
     requestDoLayout();
 }
 
@@ -125,6 +138,7 @@ void ListView::pushBackDefaultItem()
     Widget* item = m_model->clone();
     if (!item)
         return;
+    takeItemToKeep();
     remedyLayoutParameterAt(item, -1);
     addChild(item);
     requestDoLayout();
@@ -141,6 +155,7 @@ void ListView::pushBackCustomItem(Widget* item)
 {
     if (!item)
         return;
+    takeItemToKeep();
     // Appended by the add below: the list does not hold it yet.
     remedyLayoutParameterAt(item, -1);
     addChild(item);
@@ -151,9 +166,9 @@ void ListView::insertCustomItem(Widget* item, ssize_t index)
 {
     if (!item || index < 0 || index > getItemsCount())
         return;
-    if (m_curSelectedIndex != -1 && index <= m_curSelectedIndex)
-        ++m_curSelectedIndex;
+    takeItemToKeep();
     m_items.insert(static_cast<std::size_t>(index), item);
+    itemInserted(index);
     markItemsChanged();
     // Past the list's own addChild, which would append the item a second time.
     ScrollView::addChild(item, item->getLocalZOrder(), item->getName());
@@ -177,9 +192,11 @@ void ListView::addChild(Node* child, int localZOrder, int tag)
 {
     if (!child)
         return;
+    auto* widget = dynamic_cast<Widget*>(child);
     ScrollView::addChild(child, localZOrder, tag);
-    if (auto* widget = dynamic_cast<Widget*>(child)) {
+    if (widget) {
         m_items.pushBack(widget);
+        itemInserted(getItemsCount() - 1);
         markItemsChanged();
     }
 }
@@ -188,9 +205,11 @@ void ListView::addChild(Node* child, int localZOrder, const std::string& name)
 {
     if (!child)
         return;
+    auto* widget = dynamic_cast<Widget*>(child);
     ScrollView::addChild(child, localZOrder, name);
-    if (auto* widget = dynamic_cast<Widget*>(child)) {
+    if (widget) {
         m_items.pushBack(widget);
+        itemInserted(getItemsCount() - 1);
         markItemsChanged();
     }
 }
@@ -201,17 +220,18 @@ void ListView::removeChild(Node* child, bool cleanup)
         return;
     if (auto* widget = dynamic_cast<Widget*>(child)) {
         const ssize_t index = getIndex(widget);
-        if (m_curSelectedIndex != -1 && index != -1) {
-            if (index < m_curSelectedIndex)
-                --m_curSelectedIndex;
-            else if (index == m_curSelectedIndex)
-                m_curSelectedIndex = -1;
-        }
         if (index != -1) {
+            takeItemToKeep();
             m_items.erase(static_cast<std::size_t>(index));
             const std::ptrdiff_t visible = m_visibleItems.getIndex(widget);
             if (visible >= 0)
                 m_visibleItems.erase(static_cast<std::size_t>(visible));
+            if (widget == m_showCenterItem)
+                clearShowCenter();
+            // Asked with the list as it stands now, so the kept place goes to an item still listed.
+            if (widget == m_kept.item)
+                m_kept.item = itemKeptAfterRemoval(index);
+            itemRemoved(index);
         }
         markItemsChanged();
     }
@@ -231,6 +251,8 @@ void ListView::removeAllChildrenWithCleanup(bool cleanup)
     clearShowCenter();
     m_items.clear();
     m_visibleItems.clear();
+    m_kept.item = nullptr;
+    m_itemsPlaced = false;
     markItemsChanged();
 }
 
@@ -268,12 +290,10 @@ void ListView::swapItem(ssize_t index1, ssize_t index2)
     Widget* second = getItem(index2);
     if (index1 == index2 || !first || !second)
         return;
-    if (m_curSelectedIndex == index1)
-        m_curSelectedIndex = index2;
-    else if (m_curSelectedIndex == index2)
-        m_curSelectedIndex = index1;
+    takeItemToKeep();
     m_items.replace(static_cast<std::size_t>(index1), second);
     m_items.replace(static_cast<std::size_t>(index2), first);
+    itemsSwapped(index1, index2);
     markItemsChanged();
     remedyLayoutParameterAt(first, index2);
     remedyLayoutParameterAt(second, index1);
@@ -285,8 +305,73 @@ void ListView::markItemsChanged()
     m_outOfBoundaryAmountDirty = true;
 }
 
+ssize_t ListView::followItem(ssize_t tracked, ssize_t index, int change)
+{
+    if (tracked == -1 || index > tracked)
+        return tracked;
+    if (change > 0)
+        return tracked + 1;
+    return index == tracked ? -1 : tracked - 1;
+}
+
+void ListView::itemInserted(ssize_t index)
+{
+    m_curSelectedIndex = followItem(m_curSelectedIndex, index, 1);
+}
+
+void ListView::itemRemoved(ssize_t index)
+{
+    m_curSelectedIndex = followItem(m_curSelectedIndex, index, -1);
+}
+
+ssize_t ListView::followSwap(ssize_t tracked, ssize_t index1, ssize_t index2)
+{
+    if (tracked == index1)
+        return index2;
+    return tracked == index2 ? index1 : tracked;
+}
+
+void ListView::itemsSwapped(ssize_t index1, ssize_t index2)
+{
+    m_curSelectedIndex = followSwap(m_curSelectedIndex, index1, index2);
+}
+
+Widget* ListView::itemToKeepInView()
+{
+    return m_showCenterItem;
+}
+
+Widget* ListView::itemKeptAfterRemoval(ssize_t /*removedIndex*/)
+{
+    return nullptr;
+}
+
+void ListView::takeItemToKeep()
+{
+    if (m_kept.taken)
+        return;
+    m_kept.taken = true;
+    // Before the first layout the items have no places to keep.
+    Widget* item = m_itemsPlaced ? itemToKeepInView() : nullptr;
+    if (!item || getIndex(item) == -1)
+        return;
+    m_kept.item = item;
+    m_kept.from = getInnerContainerPosition();
+    m_kept.offset = m_kept.from - centredDestination(item);
+}
+
+Vec2 ListView::centredDestination(Widget* item)
+{
+    Vec2 destination = computeItemDestination(kCenter, item, kCenter);
+    if (!m_bounceEnabled)
+        destination += getOutOfBoundaryAmount(destination - getInnerContainerPosition());
+    return destination;
+}
+
 void ListView::requestDoLayout()
 {
+    // Every change the next layout makes (items, sizes, margins) keeps what the view shows where it is.
+    takeItemToKeep();
     m_refreshViewDirty = true;
     m_hierarchyEnd = false;
     m_cullingDirty = true;
@@ -477,22 +562,9 @@ void ListView::doLayout()
     if (!m_refreshViewDirty || !m_innerContainer)
         return;
 
-    // Where the kept item lies relative to the view's centre, to put it back there after the layout.
-    bool recentre = false;
-    Vec2 offset;
-    if (m_showCenterIndex != -1 && getItem(m_showCenterIndex) != m_showCenterItem) {
-        const ssize_t found = getIndex(m_showCenterItem);
-        if (found != -1) {
-            m_showCenterIndex = found;
-            Vec2 destination = computeItemDestination(kCenter, m_showCenterItem, kCenter);
-            if (!m_bounceEnabled)
-                destination += getOutOfBoundaryAmount(destination - getInnerContainerPosition());
-            offset = getInnerContainerPosition() - destination;
-            recentre = true;
-        } else {
-            clearShowCenter();
-        }
-    }
+    // The kept item goes back to where it stood from the view's centre, with the moves made since it was taken.
+    Widget* kept = m_kept.item;
+    const Vec2 offset = m_kept.offset + (getInnerContainerPosition() - m_kept.from);
 
     int order = 0;
     for (Widget* item : m_items) {
@@ -504,18 +576,20 @@ void ListView::doLayout()
     m_innerContainer->forceDoLayout();
     m_refreshViewDirty = false;
     m_cullingDirty = true;
+    m_itemsPlaced = true;
+    if (m_showCenterItem)
+        m_showCenterIndex = getIndex(m_showCenterItem);
 
-    if (recentre) {
-        Vec2 destination = computeItemDestination(kCenter, m_showCenterItem, kCenter);
-        if (!m_bounceEnabled)
-            destination += getOutOfBoundaryAmount(destination - getInnerContainerPosition());
-        const Vec2 move = offset + destination - getInnerContainerPosition();
+    if (kept) {
+        const Vec2 move = offset + centredDestination(kept) - getInnerContainerPosition();
         moveInnerContainer(move, false);
         if (m_autoScrolling) {
             m_autoScrollStartPosition += move;
             advanceAutoScroll(0.0f);
         }
     }
+    // Taken again at the next change.
+    m_kept = KeptInView();
     markFrameDirty();
 }
 

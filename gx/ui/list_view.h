@@ -199,6 +199,30 @@ protected:
 
     /** The items changed: the out-of-boundary answer must be computed again. */
     virtual void markItemsChanged();
+    /** An item was inserted at index, or removed from it (the list already holds the change); indexes that name
+     *  items follow them (followItem). */
+    virtual void itemInserted(ssize_t index);
+    virtual void itemRemoved(ssize_t index);
+    /** Two items exchanged places. */
+    virtual void itemsSwapped(ssize_t index1, ssize_t index2);
+    /** The item whose place in the view the next layout keeps, asked before the items or the view change after a
+     *  layout: the show-centre item here. Null keeps nothing. */
+    virtual Widget* itemToKeepInView();
+    /** The item kept in the removed one's place when the kept item is removed from index; null lets the place go. */
+    virtual Widget* itemKeptAfterRemoval(ssize_t removedIndex);
+    /** The item the next layout keeps in place, or null. */
+    Widget* keptItem() const { return m_kept.item; }
+    /** Keeps the item in the kept one's place instead (an item listed); nothing when none is kept. */
+    void keepInstead(Widget* item)
+    {
+        if (m_kept.item && item)
+            m_kept.item = item;
+    }
+    /** Where an index naming an item goes when an item is inserted at index (+1) or removed from it (-1): it
+     *  follows its item, and becomes -1 when its item is the one removed. -1 stays -1. */
+    static ssize_t followItem(ssize_t tracked, ssize_t index, int change);
+    /** The same when the items at index1 and index2 exchange places. */
+    static ssize_t followSwap(ssize_t tracked, ssize_t index1, ssize_t index2);
     /** Gives the item the gravity and margin its place in the list asks for. */
     virtual void remedyLayoutParameter(Widget* item);
 
@@ -210,6 +234,8 @@ protected:
     void startMagneticScroll();
     Vec2 getItemPositionWithAnchor(Widget* item, const Vec2& itemAnchorPoint) const;
     Vec2 computeItemDestination(const Vec2& positionRatioInView, Widget* item, const Vec2& itemAnchorPoint);
+    // The inner container's position that centres the item, held within bounds when the list does not bounce.
+    Vec2 centredDestination(Widget* item);
     Widget* findClosestItemBetween(const Vec2& targetPosition, const Vec2& itemAnchorPoint, ssize_t firstIndex,
                                    float distanceFromFirst, ssize_t lastIndex, float distanceFromLast) const;
     void clearShowCenter();
@@ -239,7 +265,24 @@ protected:
     int m_renderHint = 0;
     Vector<Widget*> m_visibleItems;
     ssize_t m_showCenterIndex = -1;
-    Widget* m_showCenterItem = nullptr;  // not retained: found again in the items
+    Widget* m_showCenterItem = nullptr;  // not retained: let go when it leaves the items
+
+private:
+    // Takes, once between two layouts, the item to keep and where it stands from the view's centre.
+    void takeItemToKeep();
+
+    // What the next layout keeps: an item (not retained: replaced when it leaves the items), its offset from where
+    // it would be centred, and the inner container's position then, so moves made since count too.
+    struct KeptInView
+    {
+        Widget* item = nullptr;
+        Vec2 offset;
+        Vec2 from;
+        bool taken = false;
+    };
+    KeptInView m_kept;
+    // Whether the items were laid out since the list was last emptied: before, they have no places to keep.
+    bool m_itemsPlaced = false;
 };
 
 } // namespace gx::ui

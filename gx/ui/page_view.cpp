@@ -147,20 +147,75 @@ void PageView::pageTurningEvent()
 
 void PageView::trackCenterPage()
 {
-    m_currentPageIndex = getIndex(getCenterItemInCurrentView());
+    // Until the layout the pages stand where they were, not where their indexes put them.
+    if (m_refreshViewDirty && keptItem())
+        m_currentPageIndex = getIndex(keptItem());
+    else
+        m_currentPageIndex = getIndex(getCenterItemInCurrentView());
 }
 
 void PageView::doLayout()
 {
     if (!m_refreshViewDirty)
         return;
+    const bool pageKept = keptItem() != nullptr;
+    m_removedCurrentAt = -1;
     ListView::doLayout();
-    if (m_indicator) {
+    // A view that init never set up lays nothing out.
+    const bool laidOut = !m_refreshViewDirty;
+    m_refreshViewDirty = false;
+    if (laidOut) {
+        // Without an indicator too: the index read after the layout names the page shown.
         trackCenterPage();
+        // With no page kept in view (the first layout, or every page gone before), the view settles on the page the
+        // index names rather than wherever the container was.
+        if (!pageKept && getItem(m_currentPageIndex))
+            jumpToItem(m_currentPageIndex, kCenter, kCenter);
+    }
+    if (m_indicator) {
+        if (!laidOut)
+            trackCenterPage();
         m_indicator->indicate(m_currentPageIndex);
     }
-    m_refreshViewDirty = false;
     markFrameDirty();
+}
+
+Widget* PageView::itemToKeepInView()
+{
+    return getItem(m_currentPageIndex);
+}
+
+Widget* PageView::itemKeptAfterRemoval(ssize_t removedIndex)
+{
+    m_removedCurrentAt = removedIndex;
+    return getItem(std::min(removedIndex, getItemsCount() - 1));
+}
+
+void PageView::itemInserted(ssize_t index)
+{
+    ListView::itemInserted(index);
+    m_previousPageIndex = followItem(m_previousPageIndex, index, 1);
+    // A page put where the current one was removed replaces it in view.
+    if (m_removedCurrentAt != -1 && index == m_removedCurrentAt) {
+        keepInstead(getItem(index));
+        m_removedCurrentAt = -1;
+    } else if (m_removedCurrentAt != -1 && index < m_removedCurrentAt) {
+        ++m_removedCurrentAt;
+    }
+}
+
+void PageView::itemRemoved(ssize_t index)
+{
+    ListView::itemRemoved(index);
+    m_previousPageIndex = followItem(m_previousPageIndex, index, -1);
+    if (index < m_removedCurrentAt)
+        --m_removedCurrentAt;
+}
+
+void PageView::itemsSwapped(ssize_t index1, ssize_t index2)
+{
+    ListView::itemsSwapped(index1, index2);
+    m_previousPageIndex = followSwap(m_previousPageIndex, index1, index2);
 }
 
 void PageView::moveInnerContainer(const Vec2& deltaMove, bool canStartBounceBack)

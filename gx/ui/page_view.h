@@ -47,7 +47,9 @@ public:
     /** Also moves the indicator to its default place for the direction. */
     void setDirection(Direction direction) override;
 
-    // ---- Pages. Null pages are ignored.
+    // ---- Pages. Null pages are ignored. Adding or removing pages keeps the current page in view, its index
+    // following it; when the current page itself goes, the page that takes its index (the last, past the end) shows,
+    // or a page inserted in its place before the next layout.
 
     void addPage(Widget* page);
     void insertPage(Widget* page, int index);
@@ -94,7 +96,8 @@ public:
     float getIndicatorIndexNodesScale() const;
     void setIndicatorIndexNodesTexture(const std::string& texName, TextureResType texType = TextureResType::LOCAL);
 
-    /** Lays the pages out when they changed; with an indicator, marks the centre page. */
+    /** Lays the pages out when they changed, the current page where it was (or, when it was removed, the page that
+     *  took its index), and marks the centre page. */
     void doLayout() override;
 
 protected:
@@ -108,10 +111,16 @@ protected:
     float getAutoScrollStopEpsilon() const override { return m_autoScrollStopEpsilon; }
     void markItemsChanged() override;
     void remedyLayoutParameter(Widget* item) override;
+    void itemInserted(ssize_t index) override;
+    void itemRemoved(ssize_t index) override;
+    void itemsSwapped(ssize_t index1, ssize_t index2) override;
+    Widget* itemToKeepInView() override;
+    Widget* itemKeptAfterRemoval(ssize_t removedIndex) override;
 
 private:
     void refreshIndicatorPosition();
-    // The current page becomes the one at the view's centre.
+    // The current page becomes the one at the view's centre; while pages wait for their layout, the page it will
+    // keep there.
     void trackCenterPage();
     void pageTurningEvent();
 
@@ -122,6 +131,8 @@ private:
     float m_autoScrollStopEpsilon = 0.001f;
     ssize_t m_previousPageIndex = -1;
     bool m_isTouchBegin = false;
+    // Where the current page was removed since the last layout (-1: it was not): a page inserted there shows.
+    ssize_t m_removedCurrentAt = -1;
 };
 
 } // namespace gx::ui

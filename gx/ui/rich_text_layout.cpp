@@ -30,6 +30,14 @@ bool isBreakCharacter(const std::string& bytes)
     return StringUtils::UTF8ToUTF32(bytes, code) && code.size() == 1 && StringUtils::isWordBreak(code[0]);
 }
 
+// Breaks that show nothing: a row holding only one of them would look empty.
+bool isBlankCharacter(const std::string& bytes)
+{
+    std::u32string code;
+    return StringUtils::UTF8ToUTF32(bytes, code) && code.size() == 1 &&
+           (StringUtils::isUnicodeSpace(code[0]) || code[0] == 0x200B);
+}
+
 // The characters of one line as byte offsets: character i is bytes [offsets[i], offsets[i + 1]).
 class LineChars
 {
@@ -55,6 +63,7 @@ public:
         return m_line.substr(m_offsets[from], m_offsets[from + count] - m_offsets[from]);
     }
     bool isBreak(std::size_t i) const { return m_breaks[i]; }
+    bool isBlank(std::size_t i) const { return isBlankCharacter(prefix(i, 1)); }
 
 private:
     const std::string& m_line;
@@ -346,37 +355,55 @@ void RichText::handleTextRenderer(const RichElementText& element)
             std::size_t n = static_cast<std::size_t>(guess);
             const bool atRowStart = m_leftSpaceWidth == m_customSize.width;
 
-            std::size_t fit = 0;
-            if (perChar) {
-                const float trial = measure(label, part.prefix(n));
+            // The most of the first `limit` characters that fit what is left, searched from the estimate; at
+            // least one at row start, so a character wider than the whole row still gets a row of its own.
+            const auto charsThatFit = [&](std::size_t from, std::size_t limit) {
+                std::size_t count = std::min(from, limit);
+                const float trial = measure(label, part.prefix(count));
                 if (trial > left) {
-                    while (n > 0) {
-                        --n;
-                        if (measure(label, part.prefix(n)) <= left)
+                    while (count > 0) {
+                        --count;
+                        if (measure(label, part.prefix(count)) <= left)
                             break;
                     }
                 } else if (trial < left) {
-                    while (n < part.count) {
-                        const float longer = measure(label, part.prefix(n + 1));
+                    while (count < limit) {
+                        const float longer = measure(label, part.prefix(count + 1));
                         if (longer > left)
                             break;
-                        ++n;
+                        ++count;
                         if (longer == left)
                             break;
                     }
                 }
-                fit = n >= 1 ? n : (atRowStart ? 1 : 0);
+                return count >= 1 ? count : (atRowStart ? std::size_t{1} : std::size_t{0});
+            };
+            // A word wider than a sized row breaks between its characters, as a label's word wrap does; without
+            // a width, each word stands whole on a row of its own.
+            const bool splitWords = m_customSize.width > 0.0f;
+            const auto wordAtRowStart = [&](std::size_t wordEnd) {
+                return splitWords ? charsThatFit(n, wordEnd) : wordEnd;
+            };
+
+            std::size_t fit = 0;
+            if (perChar) {
+                fit = charsThatFit(n, part.count);
             } else if (!part.hasBreak()) {
-                // One word: it protrudes at row start, else it moves down whole.
-                fit = atRowStart ? part.count : 0;
+                // One word: it breaks at row start, else it moves down whole.
+                fit = atRowStart ? wordAtRowStart(part.count) : 0;
             } else {
                 std::size_t idx = part.nextBreak(n);
                 const float trial = measure(label, part.prefix(idx));
                 if (trial > left) {
                     for (;;) {
-                        const std::size_t previous = part.previousBreak(idx);
+                        std::size_t previous = part.previousBreak(idx);
+                        // A row would hold only the blank the last row left, before a word no row can hold: the
+                        // word breaks on this row instead.
+                        if (previous == 1 && atRowStart && splitWords && part.chars.isBlank(part.start) &&
+                            measure(label, part.chars.prefix(part.start + 1, idx - 1)) > left)
+                            previous = 0;
                         if (previous == 0) {
-                            fit = atRowStart ? idx : 0;
+                            fit = atRowStart ? wordAtRowStart(idx) : 0;
                             break;
                         }
                         if (measure(label, part.prefix(previous)) <= left) {

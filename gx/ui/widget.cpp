@@ -454,7 +454,7 @@ void Widget::setContentSize(const Size& contentSize)
     if (!m_unifySize && m_ignoreSize)
         ProtectedNode::setContentSize(finite(getVirtualRendererSize()));
     if (!m_layoutComponentEnabled && m_running && m_parent)
-        m_sizePercent = fractionOf(m_customSize, m_parent->getContentSize());
+        m_sizePercent = fractionOf(m_customSize, getPercentParentSize());
     onSizeChanged();
 }
 
@@ -502,7 +502,7 @@ void Widget::setSizePercent(const Vec2& percent)
     m_sizePercent = finite(percent);
     Size size = m_customSize;
     if (m_running && m_parent)
-        size = scaled(m_parent->getContentSize(), m_sizePercent);
+        size = scaled(getPercentParentSize(), m_sizePercent);
     if (m_ignoreSize)
         showRendererSize(getVirtualRendererSize());
     else
@@ -590,22 +590,28 @@ void Widget::setPositionType(PositionType type)
 void Widget::updateSizeAndPosition()
 {
     if (m_parent)
-        updateSizeAndPosition(m_parent->getContentSize());
+        applyParentSizes(getPercentParentSize(), m_parent->getContentSize());
 }
 
-void Widget::updateSizeAndPosition(const Size& parentSizeIn)
+void Widget::updateSizeAndPosition(const Size& parentSize)
 {
-    const Size parentSize = finite(parentSizeIn);
+    applyParentSizes(parentSize, parentSize);
+}
+
+void Widget::applyParentSizes(const Size& sizeParentIn, const Size& positionParentIn)
+{
+    const Size sizeParent = finite(sizeParentIn);
+    const Size positionParent = finite(positionParentIn);
     switch (m_sizeType) {
     case SizeType::ABSOLUTE:
         if (m_ignoreSize)
             showRendererSize(getVirtualRendererSize());
         else
             setContentSize(m_customSize);
-        m_sizePercent = fractionOf(m_customSize, parentSize);
+        m_sizePercent = fractionOf(m_customSize, sizeParent);
         break;
     case SizeType::PERCENT: {
-        const Size size = customSizeIn(parentSize);
+        const Size size = customSizeIn(sizeParent);
         if (m_ignoreSize)
             showRendererSize(getVirtualRendererSize());
         else
@@ -618,13 +624,13 @@ void Widget::updateSizeAndPosition(const Size& parentSizeIn)
     Vec2 position = getPosition();
     switch (m_positionType) {
     case PositionType::ABSOLUTE:
-        if (parentSize.width <= 0.0f || parentSize.height <= 0.0f)
+        if (positionParent.width <= 0.0f || positionParent.height <= 0.0f)
             m_positionPercent = Vec2::ZERO;
         else
-            m_positionPercent = finite(Vec2(position.x / parentSize.width, position.y / parentSize.height));
+            m_positionPercent = finite(Vec2(position.x / positionParent.width, position.y / positionParent.height));
         break;
     case PositionType::PERCENT: {
-        const Size at = scaled(parentSize, m_positionPercent);
+        const Size at = scaled(positionParent, m_positionPercent);
         position = Vec2(at.width, at.height);
         break;
     }
@@ -635,6 +641,17 @@ void Widget::updateSizeAndPosition(const Size& parentSizeIn)
 Size Widget::customSizeIn(const Size& parentSize) const
 {
     return m_sizeType == SizeType::PERCENT ? scaled(finite(parentSize), m_sizePercent) : m_customSize;
+}
+
+Size Widget::getPercentParentSize() const
+{
+    if (!m_parent)
+        return Size::ZERO;
+    // Children sized in percent of a container they size would grow it, and themselves with it, at every layout.
+    const Widget* container = getWidgetParent();
+    if (container && container->m_sizedByChildren && container->getParent())
+        return container->getParent()->getContentSize();
+    return m_parent->getContentSize();
 }
 
 void Widget::onSizeChanged()

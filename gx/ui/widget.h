@@ -186,6 +186,14 @@ public:
     /** The custom size updateSizeAndPosition gives the widget under a parent of that size: the size percent of it
      *  for a percent size, else the custom size it has. */
     Size customSizeIn(const Size& parentSize) const;
+    /** The size the widget's percent size is a fraction of: its node parent's content size, or, under a container
+     *  its children size (a list view's inner container), the size of the container's parent; zero without a
+     *  parent. */
+    Size getPercentParentSize() const;
+    /** Marks a container whose size its children make: their percent sizes refer to the container's parent, since
+     *  the container cannot size them in turn. */
+    void setSizedByChildren(bool sized) { m_sizedByChildren = sized; }
+    bool isSizedByChildren() const { return m_sizedByChildren; }
     /** The content size. */
     virtual Size getLayoutSize() { return m_contentSize; }
     /** The node that draws the widget's picture; the widget itself in the base. */
@@ -334,6 +342,7 @@ protected:
     bool m_clippedByParent = false;
     bool m_ignoreSize = false;
     bool m_propagateTouchEvents = true;
+    bool m_sizedByChildren = false;
 
     BrightStyle m_brightStyle = BrightStyle::NONE;
     SizeType m_sizeType = SizeType::ABSOLUTE;
@@ -375,6 +384,8 @@ private:
     bool isTouchable() const;
     // The widget parent (the node parent when it is a widget), or null.
     Widget* getWidgetParent() const;
+    // The size rules against sizeParent, the position rules against positionParent.
+    void applyParentSizes(const Size& sizeParent, const Size& positionParent);
 };
 
 } // namespace gx::ui

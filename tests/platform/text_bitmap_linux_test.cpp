@@ -1,5 +1,7 @@
 #include "gx/platform/text_bitmap.h"
 
+#include "gx/base/string_utils.h"
+#include "gx/platform/linux/stand_in_control.h"
 #include "gx/scene/font_definition.h"
 #include "tests/files/file_test_support.h"
 #include "tests/support/base/largest_allocation.h"
@@ -502,6 +504,37 @@ TEST(Regression, Issue160_TextBitmapsAndGlyphsBeyondTheLimitsAreRefusedWithALogL
     ASSERT_FALSE(drawn.data.isNull());
     EXPECT_GT(drawn.alpha(10, drawn.height - 20), 0);
     EXPECT_EQ(drawn.alpha(74, drawn.height - 20), 0);
+}
+
+// A project file of texts made of 131,072 distinct letters that no installed font holds loaded in a minute: each
+// letter asked fontconfig for a fallback face. A letter is now looked up once in the process, found or not, against
+// the fonts to fall back on, listed once.
+TEST(Regression, Issue193_ALettersFallbackFaceIsLookedUpOncePerProcess)
+{
+    // Letters of a private use plane, which no font here holds.
+    const auto lettersFrom = [](char32_t first, int count) {
+        std::u32string letters;
+        for (int i = 0; i < count; ++i)
+            letters.push_back(first + static_cast<char32_t>(i));
+        std::string text;
+        EXPECT_TRUE(StringUtils::UTF32ToUTF8(letters, text));
+        return text;
+    };
+    const std::string text = lettersFrom(0xF0000, 4096);
+    int width = 0;
+    int height = 0;
+    const std::size_t before = StandInControl::getFallbackFaceLookups();
+    ASSERT_TRUE(measureTextBitmap(text.c_str(), definitionOf(16, 1000.0f), TextAlign::TOP_LEFT, width, height));
+    EXPECT_EQ(before + 4096, StandInControl::getFallbackFaceLookups());
+
+    // Measured or drawn again, in another text or beside ten new letters: only the new ones are looked up.
+    ASSERT_TRUE(measureTextBitmap(text.c_str(), definitionOf(30, 1000.0f), TextAlign::TOP_LEFT, width, height));
+    EXPECT_FALSE(render(lettersFrom(0xF0100, 64).c_str(), definitionOf(16)).data.isNull());
+    EXPECT_FALSE(render(lettersFrom(0xF0FFA, 16).c_str(), definitionOf(16)).data.isNull());
+    EXPECT_EQ(before + 4096 + 10, StandInControl::getFallbackFaceLookups());
+    // Letters the text's own font holds need none.
+    EXPECT_FALSE(render("Hello, world", definitionOf(16)).data.isNull());
+    EXPECT_EQ(before + 4096 + 10, StandInControl::getFallbackFaceLookups());
 }
 
 TEST(TextBitmap, CharactersMissingFromTheFontStillDraw)

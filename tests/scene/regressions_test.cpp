@@ -13,6 +13,7 @@
 #include "gx/renderer/renderer.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_atlas.h"
+#include "gx/renderer/texture_cache.h"
 #include "gx/base/autorelease_pool.h"
 #include "gx/base/memory_pool.h"
 #include "gx/base/script_engine_manager.h"
@@ -65,9 +66,14 @@
 #include "tests/support/director_test_access.h"
 #include "tests/support/gl_call_recorder.h"
 #include "tests/support/headless_gl.h"
+#include "tests/support/image_encoders.h"
 #include "tests/support/screen_director.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GLYPH_H
 #include <gtest/gtest.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <cmath>
@@ -1496,6 +1502,19 @@ struct SavingScreen
     test::TempDir writable;
 };
 
+namespace {
+
+// An 8 × 8 render texture the caller holds (and releases), or null.
+RenderTexture* heldTarget()
+{
+    RenderTexture* target = RenderTexture::create(8, 8);
+    if (target)
+        target->retain();
+    return target;
+}
+
+} // namespace
+
 // A render texture queued pointers to its own commands, and nothing kept them until the renderer ran: freed in the
 // same update, it left the queue freed commands, and its group handed out its queue id while still queued. Let go in
 // the update that queued its commands, it stays until they ran (its pass drawn and the save it accepted written
@@ -1552,9 +1571,8 @@ TEST(Regression, Issue173_WhatAnEntryQueuesOutsideAFrameIsDrawnBeforeItsTurnEnds
     GX_REQUIRE_GL(saving.files.isValid());
     saving.files.screen.run(Scene::create());
     Director::getInstance()->stopAnimation();
-    RenderTexture* target = RenderTexture::create(8, 8);
+    RenderTexture* target = heldTarget();
     ASSERT_NE(nullptr, target);
-    target->retain();
     LayerColor* green = LayerColor::create(Color4B::GREEN, 100, 100);
     green->retain();
     PoolManager::getInstance()->getCurrentPool()->clear();
@@ -2251,9 +2269,8 @@ TEST(Regression, Issue178_DrawingQueuedWhileTheApplicationIsInactiveMakesNoGLCal
     test::SpriteScreen files;
     GX_REQUIRE_GL(files.isValid());
     files.screen.run(Scene::create());
-    RenderTexture* target = RenderTexture::create(8, 8);
+    RenderTexture* target = heldTarget();
     ASSERT_NE(nullptr, target);
-    target->retain();
     {
         const Turn turn;
         target->clear(1, 0, 0, 1);
@@ -2302,9 +2319,8 @@ TEST(Regression, Issue186_DrawingAndASaveAskedWhileTheApplicationIsInactiveAreDo
         SavingScreen saving;
         GX_REQUIRE_GL(saving.files.isValid());
         saving.files.screen.run(Scene::create());
-        RenderTexture* target = RenderTexture::create(8, 8);
+        RenderTexture* target = heldTarget();
         ASSERT_NE(nullptr, target);
-        target->retain();
         {
             const Turn turn;
             target->clear(1, 0, 0, 1);
@@ -2362,6 +2378,401 @@ TEST(Regression, Issue186_DrawingAndASaveAskedWhileTheApplicationIsInactiveAreDo
         }
         target->release();
     }
+}
+
+
+// Ink per column of a text drawn glyph by glyph at the size, its pen from x = 0: as HarfBuzz shapes it (one run in
+// the direction of its script), or each character's own glyph from the left, unjoined, as the system-font stand-in
+// drew it before; and the advance the glyphs take, in points.
+struct ReferenceInk
+{
+    std::vector<double> columns;
+    double advance = 0.0;
+};
+
+ReferenceInk referenceInk(const std::string& fontFile, const std::vector<std::string>& pieces, float size,
+                          bool shaped, int width)
+{
+    ReferenceInk ink;
+    ink.columns.assign(static_cast<size_t>(width), 0.0);
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        return ink;
+    hb_blob_t* blob = hb_blob_create_from_file(fontFile.c_str());
+    hb_face_t* hbFace = hb_face_create(blob, 0);
+    hb_font_t* font = hb_font_create(hbFace);
+    const double unitsPerEm = hb_face_get_upem(hbFace);
+    hb_font_set_scale(font, static_cast<int>(unitsPerEm), static_cast<int>(unitsPerEm));
+    hb_buffer_t* buffer = hb_buffer_create();
+    std::vector<std::pair<hb_codepoint_t, double>> glyphs; // glyph, origin in font units
+    double pen = 0.0;
+    for (const std::string& piece : pieces) {
+        hb_buffer_clear_contents(buffer);
+        hb_buffer_add_utf8(buffer, piece.c_str(), -1, 0, -1);
+        unsigned int count = 0;
+        if (shaped) {
+            hb_buffer_guess_segment_properties(buffer);
+            hb_shape(font, buffer, nullptr, 0);
+            const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+            const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+            for (unsigned int i = 0; i < count; ++i) {
+                glyphs.emplace_back(infos[i].codepoint, pen + positions[i].x_offset);
+                pen += positions[i].x_advance;
+            }
+        } else {
+            const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+            for (unsigned int i = 0; i < count; ++i) {
+                hb_codepoint_t glyph = 0;
+                hb_font_get_nominal_glyph(font, infos[i].codepoint, &glyph);
+                glyphs.emplace_back(glyph, pen);
+                pen += hb_font_get_glyph_h_advance(font, glyph);
+            }
+        }
+    }
+    ink.advance = pen / unitsPerEm * size;
+    if (FT_New_Face(library, fontFile.c_str(), 0, &face) == 0 &&
+        FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(size * 64), 72, 72) == 0) {
+        for (const auto& [index, origin] : glyphs) {
+            const double x = origin / unitsPerEm * size;
+            FT_Glyph image = nullptr;
+            if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+                FT_Get_Glyph(face->glyph, &image) != 0)
+                continue;
+            FT_Vector fraction{static_cast<FT_Pos>(std::lround((x - std::floor(x)) * 64.0)), 0};
+            if (FT_Glyph_To_Bitmap(&image, FT_RENDER_MODE_NORMAL, &fraction, 1) == 0) {
+                const FT_Bitmap& bitmap = reinterpret_cast<FT_BitmapGlyph>(image)->bitmap;
+                const int left = static_cast<int>(std::floor(x)) + reinterpret_cast<FT_BitmapGlyph>(image)->left;
+                for (unsigned int row = 0; row < bitmap.rows; ++row) {
+                    for (unsigned int column = 0; column < bitmap.width; ++column) {
+                        const int at = left + static_cast<int>(column);
+                        if (at >= 0 && at < width)
+                            ink.columns[static_cast<size_t>(at)] +=
+                                bitmap.buffer[static_cast<size_t>(row) * static_cast<size_t>(bitmap.pitch) + column] /
+                                255.0;
+                    }
+                }
+            }
+            FT_Done_Glyph(image);
+        }
+        FT_Done_Face(face);
+    }
+    hb_buffer_destroy(buffer);
+    hb_font_destroy(font);
+    hb_face_destroy(hbFace);
+    hb_blob_destroy(blob);
+    FT_Done_FreeType(library);
+    return ink;
+}
+
+// How far two column profiles differ, as a share of the second's ink.
+double inkDifference(const std::vector<double>& drawn, const std::vector<double>& reference)
+{
+    double difference = 0.0;
+    double total = 0.0;
+    for (size_t x = 0; x < reference.size(); ++x) {
+        difference += std::fabs(drawn[x] - reference[x]);
+        total += reference[x];
+    }
+    return total > 0.0 ? difference / total : 1.0;
+}
+
+// A system-font label drew Arabic in isolated forms with its first letter leftmost, and Hebrew backwards: the
+// stand-in for the device's text system drew glyph by glyph in code-point order. It now shapes each run and puts the
+// runs of mixed text (numbers and Latin words among Arabic, Arabic among Latin) in display order as the device does,
+// and measures the shaped runs.
+TEST(Regression, Issue192_ASystemFontLabelDrawsRightToLeftTextShapedAndInOrder)
+{
+    constexpr int kWidth = 480;
+    constexpr int kHeight = 120;
+    test::LabelScreen screen(static_cast<float>(kWidth), static_cast<float>(kHeight));
+    GX_REQUIRE_GL(screen.isValid());
+    GX_REQUIRE_FONT(FileUtils::getInstance()->isFileExist(test::kDejaVuSans));
+    const struct
+    {
+        const char* what;
+        const char* text;
+        std::vector<std::string> shown; // the runs from the left, each shaped in its own direction
+    } cases[] = {
+        {"Arabic: letters joined, the first one rightmost", "ابدأ اللعب", {"ابدأ اللعب"}},
+        {"Arabic with a mark and a lam-alef", "مَلاعب", {"مَلاعب"}},
+        {"Hebrew: the first letter rightmost", "שלום עולם", {"שלום עולם"}},
+        {"Arabic with digits: the number left of the word before it", "المستوى 12", {"12", "المستوى "}},
+        {"Latin with an Arabic word: the word's letters right to left in place", "Play اللعب now",
+         {"Play ", "اللعب", " now"}},
+    };
+    const float size = 40.0f;
+    const int left = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Label* label = Label::createWithSystemFont(c.text, "DejaVu Sans", size);
+        label->setAnchorPoint(Vec2::ZERO);
+        label->setPosition(Vec2(static_cast<float>(left), 20.0f));
+        Scene* scene = Scene::create();
+        scene->addChild(label);
+        screen.screen.run(scene);
+        screen.screen.drawFrame();
+        const std::vector<unsigned char> frame = test::readFrame(kWidth, kHeight);
+        std::vector<double> drawn(static_cast<size_t>(kWidth - left), 0.0);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = left; x < kWidth; ++x)
+                drawn[static_cast<size_t>(x - left)] +=
+                    frame[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4] / 255.0;
+
+        const ReferenceInk shaped = referenceInk(test::kDejaVuSans, c.shown, size, true, kWidth - left);
+        const ReferenceInk unshaped = referenceInk(test::kDejaVuSans, {c.text}, size, false, kWidth - left);
+        EXPECT_EQ(std::ceil(shaped.advance), label->getContentSize().width);
+        EXPECT_LT(inkDifference(drawn, shaped.columns), 0.05);
+        EXPECT_GT(inkDifference(drawn, unshaped.columns), 0.3) << "the check tells the old drawing apart";
+    }
+}
+
+// A font setter that was refused (a TrueType size past its limit at the device's scale, a font file that is missing,
+// a bitmap font or character map that cannot be read) reset its label: its text, font and size were gone, and the
+// usual way back (the label's own configuration at another size) failed on the empty font path. A refused font now
+// changes nothing, and the log line names the size and its limit.
+TEST(Regression, Issue192_AFontSetterThatIsRefusedLeavesItsLabelAsItWas)
+{
+    test::LabelScreen screen(480.0f, 320.0f);
+    GX_REQUIRE_GL(screen.isValid());
+    GX_REQUIRE_FONT(FileUtils::getInstance()->isFileExist(test::kDejaVuSans));
+    FileUtils::getInstance()->writeStringToFile(test::textFnt(), screen.dir.at("font.fnt"));
+    FileUtils::getInstance()->writeStringToFile(test::bitmapFontImage(), screen.dir.at("font.png"));
+    Director* director = Director::getInstance();
+    const float savedScale = director->getContentScaleFactor();
+    director->setContentScaleFactor(3.0f);
+
+    const std::string ttf = test::kDejaVuSans;
+    const auto trueType = [&ttf]() { return Label::createWithTTF("Combo x12", ttf, 40.0f); };
+    const auto withSize = [](Label* label, float size) {
+        TTFConfig config = label->getTTFConfig();
+        config.fontSize = size;
+        return label->setTTFConfig(config);
+    };
+    const struct
+    {
+        const char* what;
+        std::function<Label*()> make;
+        std::function<bool(Label*)> refused;
+        const char* logged; // null: not checked
+        std::function<bool(Label*)> back; // null: no way back to try
+    } cases[] = {
+        {"a TrueType size past its limit at content scale 3", trueType,
+         [&](Label* label) { return withSize(label, 700.0f); },
+         "is out of range: at content scale 3 it is 2100 pixels, above the limit of 2048 (a size of at most 682.67 at "
+         "this scale)",
+         [&](Label* label) { return withSize(label, 30.0f); }},
+        {"a TrueType size of 0", trueType, [&](Label* label) { return withSize(label, 0.0f); },
+         "font size 0.00 of", [&](Label* label) { return withSize(label, 30.0f); }},
+        {"a TrueType font file that is missing", trueType,
+         [](Label* label) {
+             TTFConfig config = label->getTTFConfig();
+             config.fontFilePath = "missing.ttf";
+             return label->setTTFConfig(config);
+         },
+         nullptr, nullptr},
+        {"a bitmap font that cannot be read, on a TrueType label", trueType,
+         [](Label* label) { return label->setBMFontFilePath("missing.fnt"); }, nullptr, nullptr},
+        {"a bitmap font that cannot be read, on a bitmap-font label",
+         []() { return Label::createWithBMFont("font.fnt", "AVA"); },
+         [](Label* label) { return label->setBMFontFilePath("missing.fnt"); }, nullptr,
+         [](Label* label) { return label->setBMFontFilePath("font.fnt", Vec2::ZERO, 32.0f); }},
+        {"a character map that cannot be read, on a TrueType label", trueType,
+         [](Label* label) { return label->setCharMap("missing.png", 8, 16, 'A'); }, nullptr, nullptr},
+        {"a character map that cannot be read, on a character-map label",
+         []() {
+             Label* label = Label::createWithCharMap("font.png", 8, 16, 'A');
+             label->setString("ABAB");
+             return label;
+         },
+         [](Label* label) { return label->setCharMap("missing.plist"); }, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Label* label = c.make();
+        ASSERT_NE(nullptr, label);
+        const std::string text = label->getString();
+        const Label::LabelType kind = label->getLabelType();
+        const TTFConfig config = label->getTTFConfig();
+        const std::string bitmapFont = label->getBMFontFilePath();
+        const float renderingSize = label->getRenderingFontSize();
+        const Size size = label->getContentSize();
+        ASSERT_GT(size.width, 0.0f);
+
+        test::LogCapture log;
+        EXPECT_FALSE(c.refused(label));
+        if (c.logged) {
+            EXPECT_NE(log.text().find(c.logged), std::string::npos) << log.text();
+        }
+        EXPECT_EQ(text, label->getString());
+        EXPECT_EQ(kind, label->getLabelType());
+        EXPECT_EQ(config.fontFilePath, label->getTTFConfig().fontFilePath);
+        EXPECT_EQ(config.fontSize, label->getTTFConfig().fontSize);
+        EXPECT_EQ(bitmapFont, label->getBMFontFilePath());
+        EXPECT_EQ(renderingSize, label->getRenderingFontSize());
+        EXPECT_TRUE(test::sameSize(size, label->getContentSize()));
+
+        if (c.back) {
+            EXPECT_TRUE(c.back(label));
+            EXPECT_EQ(text, label->getString());
+            EXPECT_GT(label->getContentSize().width, 0.0f);
+        }
+    }
+
+    // A system-font size no text bitmap can take draws nothing while it lasts; the label keeps its text and font and
+    // comes back at a size that fits.
+    Label* system = Label::createWithSystemFont("Combo x12", "", 40.0f);
+    const Size systemSize = system->getContentSize();
+    ASSERT_GT(systemSize.width, 0.0f);
+    system->setSystemFontSize(5000.0f);
+    EXPECT_TRUE(test::sameSize(Size::ZERO, system->getContentSize()));
+    EXPECT_EQ("Combo x12", system->getString());
+    EXPECT_EQ(Label::LabelType::SYSTEM_FONT, system->getLabelType());
+    system->setSystemFontSize(40.0f);
+    EXPECT_TRUE(test::sameSize(systemSize, system->getContentSize()));
+
+    director->setContentScaleFactor(savedScale);
+}
+
+// ---- Issue 194
+
+namespace {
+
+// A texture of one colour, 4 × 4, autoreleased.
+Texture2D* solidTexture(const Color4B& colour)
+{
+    std::vector<unsigned char> pixels;
+    for (int i = 0; i < 16; ++i)
+        pixels.insert(pixels.end(), {colour.r, colour.g, colour.b, colour.a});
+    Image image;
+    EXPECT_TRUE(image.initWithRawData(pixels.data(), static_cast<int64_t>(pixels.size()), 4, 4, 8));
+    auto* texture = new Texture2D();
+    EXPECT_TRUE(texture->initWithImage(&image));
+    texture->autorelease();
+    return texture;
+}
+
+// Counts the trees a turn drew and let go that are still alive.
+class TreeMark : public Node
+{
+public:
+    explicit TreeMark(int& alive) : m_alive(alive) { ++m_alive; }
+    ~TreeMark() override { --m_alive; }
+
+private:
+    int& m_alive;
+};
+
+} // namespace
+
+// A purge asked in a turn freed, when the turn ended, the texture the same turn renamed after it: the rename hands
+// the texture to the game under its new key without marking it. Renamed, it stays; what nothing asked for still goes.
+TEST(Regression, Issue194_ATextureRenamedAfterAPurgeInItsTurnStays)
+{
+    test::SpriteScreen files;
+    GX_REQUIRE_GL(files.isValid());
+    const std::vector<unsigned char> white(4 * 4 * 4, 255);
+    const test::Bytes png = test::encodePng(4, 4, test::PngColour::Rgba, white);
+    for (const char* name : {"old.png", "new.png", "other.png"})
+        files.write(name, std::string(png.begin(), png.end()));
+    TextureCache* cache = files.screen.director()->getTextureCache();
+    // The level's sprites hold both textures while the purge is asked; the turn lets them go after it.
+    Sprite* sprites[] = {Sprite::create("old.png"), Sprite::create("other.png")};
+    for (Sprite* sprite : sprites) {
+        ASSERT_NE(nullptr, sprite);
+        sprite->retain();
+    }
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    {
+        const Turn turn;
+        cache->removeUnusedTextures();
+        for (Sprite* sprite : sprites)
+            sprite->release();
+        cache->renameTextureWithKey("old.png", "new.png");
+    }
+    EXPECT_NE(nullptr, cache->getTextureForKey("new.png")) << "renamed after the purge";
+    EXPECT_EQ(nullptr, cache->getTextureForKey("old.png"));
+    EXPECT_EQ(nullptr, cache->getTextureForKey("other.png")) << "asked for by nothing";
+}
+
+// While the application was inactive, every turn's drawing was kept with all it read: 600 turns that each drew a
+// fresh tree into a render texture kept 600 trees alive, and a kept copy named its texture only by its GL name, so a
+// texture replaced and freed by a later turn drew as whatever then had that name. A kept copy holds its texture, and
+// past Renderer::kMostKeptTurns turns the oldest turn's drawing goes, with one log line (a save in it is told it was
+// not written).
+TEST(Regression, Issue194_DrawingKeptWhileInactiveIsBoundedAndHoldsItsTextures)
+{
+    SavingScreen saving;
+    GX_REQUIRE_GL(saving.files.isValid());
+    saving.files.screen.run(Scene::create());
+    RenderTexture* target = heldTarget();
+    ASSERT_NE(nullptr, target);
+    Sprite* stamp = Sprite::createWithTexture(solidTexture(Color4B::RED));
+    stamp->retain();
+    stamp->setAnchorPoint(Vec2::ZERO);
+    stamp->setScale(4.0f);
+    const auto inTurnOfItsOwn = [](const std::function<void()>& what) {
+        MainDispatchQueue::async(what);
+        StandInControl::drainMainQueue();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    };
+
+    ApplicationNotices::post(ApplicationNotices::Notice::WILL_RESIGN_ACTIVE);
+    test::LogCapture log;
+    inTurnOfItsOwn([&] {
+        target->beginWithClear(0, 0, 0, 1);
+        stamp->visit();
+        target->end();
+    });
+    // Replaced, freed, and its name given to a green texture.
+    inTurnOfItsOwn([&] { stamp->setTexture(solidTexture(Color4B::BLUE)); });
+    Texture2D* green = solidTexture(Color4B::GREEN);
+    green->retain();
+    ApplicationNotices::post(ApplicationNotices::Notice::DID_BECOME_ACTIVE);
+    EXPECT_TRUE(test::near({255, 0, 0, 255}, firstPixel(target))) << "the texture the kept drawing read";
+
+    ApplicationNotices::post(ApplicationNotices::Notice::WILL_RESIGN_ACTIVE);
+    int alive = 0;
+    std::vector<std::string> saved;
+    const size_t turns = Renderer::kMostKeptTurns + 10;
+    for (size_t i = 0; i < turns; ++i) {
+        inTurnOfItsOwn([&, i] {
+            Node* tree = Node::create();
+            auto* mark = new TreeMark(alive);
+            mark->autorelease();
+            tree->addChild(mark);
+            Sprite* sprite = Sprite::createWithTexture(i + 1 < turns ? green : solidTexture(Color4B::BLUE));
+            sprite->setAnchorPoint(Vec2::ZERO);
+            sprite->setScale(4.0f);
+            tree->addChild(sprite);
+            target->beginWithClear(0, 0, 0, 1);
+            tree->visit();
+            target->end();
+            if (i == 0 || i + 1 == turns) {
+                target->saveToFile(i == 0 ? "first.png" : "last.png", true,
+                                   [&saved](RenderTexture*, const std::string& path) { saved.push_back(path); });
+            }
+        });
+    }
+    EXPECT_EQ(static_cast<int>(Renderer::kMostKeptTurns), alive) << "the newest turns' trees";
+    const std::string dropped = "Renderer: more than 64 turns of drawing are kept while the application is inactive; "
+                                "the oldest turns' drawing is dropped";
+    EXPECT_EQ(log.text().find(dropped), log.text().rfind(dropped)) << log.text();
+    EXPECT_NE(std::string::npos, log.text().find(dropped)) << log.text();
+    const std::string first = saving.writable.at("first.png");
+    EXPECT_EQ(std::vector<std::string>{first}, saved) << "told as the first turn went";
+    EXPECT_NE(std::string::npos, log.text().find("\"" + first + "\" is not written")) << log.text();
+
+    ApplicationNotices::post(ApplicationNotices::Notice::DID_BECOME_ACTIVE);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(0, alive);
+    EXPECT_EQ((std::vector<std::string>{first, saving.writable.at("last.png")}), saved);
+    EXPECT_TRUE(FileUtils::getInstance()->isFileExist(saving.writable.at("last.png")));
+    EXPECT_FALSE(FileUtils::getInstance()->isFileExist(first));
+    EXPECT_TRUE(test::near({0, 0, 255, 255}, firstPixel(target))) << "the last turn's drawing";
+    green->release();
+    stamp->release();
+    target->release();
 }
 
 } // namespace gx

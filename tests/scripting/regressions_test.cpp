@@ -15,12 +15,16 @@
 #include "tests/scripting/lua/lua_engine_classes.h"
 #include "tests/support/base/game_folder.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/pump_until.h"
+#include "tests/support/base/requirements.h"
+#include "tests/support/screen_director.h"
 #include "tests/support/test_font.h"
 
 #include <lua.hpp>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
@@ -650,6 +654,50 @@ TEST(Regression, Issue169_AStaticEntryCalledOnAnInstanceSaysToCallItOnTheClass)
          "argument #1 is an instance of 'GXString'; call this static function on the class 'GXString', not on an "
          "instance."},
     });
+}
+
+// gx.utils:captureScreen refused a full path inside the writable folder, saying it "does not name a file under the
+// writable folder": a share button building its path from getWritablePath() got false. The capture takes either form,
+// a full path only inside the writable folder; one outside it is refused with that line and nothing is written.
+TEST(Regression, Issue194_AScreenCaptureTakesAFullPathInsideTheWritableFolderOrANameUnderIt)
+{
+    test::ScreenDirector screen(16.0f, 8.0f);
+    GX_REQUIRE_GL(screen.isValid());
+    test::TempDir writable;
+    test::TempDir outside;
+    FileUtils* files = FileUtils::getInstance();
+    const std::string savedWritablePath = files->getWritablePath();
+    files->setWritablePath(writable.path());
+    test::LuaEngineScene scene;
+    scene.start();
+    const struct
+    {
+        std::string file;  // a Lua expression
+        std::string heard;
+        bool logged;
+    } cases[] = {
+        {"gx.FileUtils:getInstance():getWritablePath() .. 'share.png'", "true " + writable.at("share.png"), false},
+        {"'named.png'", "true " + writable.at("named.png"), false},
+        {"'" + outside.at("escape.png") + "'", "false " + outside.at("escape.png"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        test::LogCapture log;
+        scene.run("heard = nil gx.utils:captureScreen(function(ok, path) heard = tostring(ok) .. ' ' .. path end, " +
+                  c.file + ")");
+        test::Pump frames{[&screen] { screen.drawFrame(); }, std::chrono::minutes(10)};
+        frames.maxRounds = 2000;
+        EXPECT_TRUE(test::pumpUntil(frames, [&scene] { return scene.outcome("return heard ~= nil") == "true"; }));
+        EXPECT_EQ(scene.outcome("return heard"), c.heard);
+        EXPECT_EQ(c.logged, log.text().find("does not name a file under the writable folder") != std::string::npos)
+            << log.text();
+    }
+    EXPECT_TRUE(files->isFileExist(writable.at("share.png")));
+    EXPECT_TRUE(files->isFileExist(writable.at("named.png")));
+    EXPECT_FALSE(files->isFileExist(outside.at("escape.png")));
+    scene.run("heard = nil");
+    scene.finish();
+    files->setWritablePath(savedWritablePath);
 }
 
 } // namespace

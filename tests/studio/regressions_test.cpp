@@ -9,6 +9,7 @@
 #include "gx/studio/loader/com_render.h"
 #include "gx/studio/loader/scene_reader.h"
 #include "gx/studio/loader/studio_loader.h"
+#include "gx/studio/loader/studio_object_types.h"
 #include "gx/studio/timeline/action_timeline.h"
 #include "gx/studio/timeline/node_timeline.h"
 #include "gx/scene/scene.h"
@@ -476,6 +477,8 @@ Node* loadOlder(const std::string& file)
 
 Node* loadUi(const std::string& file)
 {
+    // The reader finds widgets through the factory, which a test's new director empties.
+    studio::registerObjectTypes();
     return studio::GUIReader::getInstance()->widgetFromJsonFile(file.c_str());
 }
 
@@ -964,22 +967,26 @@ public:
     ContentScale& operator=(const ContentScale&) = delete;
 };
 
+// A named entry of the size.
+test::Common sized(const std::string& name, float width, float height)
+{
+    test::Common c;
+    c.name = name;
+    c.width = width;
+    c.height = height;
+    return c;
+}
+
 // A leaderboard as a game ships it: a list of `rows` panels of 460 × 64 points, each a nine-slice bar, the player
 // in a 300 × 40 box and the score at its natural size, at 22 points; in the binary, project and JSON forms.
 std::string leaderboardScene(int rows)
 {
     std::vector<test::Entry> panels;
     for (int i = 0; i < rows; ++i) {
-        test::Common row;
-        row.name = "row" + std::to_string(i);
-        row.width = 460.0f;
-        row.height = 64.0f;
+        const test::Common row = sized("row" + std::to_string(i), 460.0f, 64.0f);
         test::Common bar = row;
         bar.name = "bar";
-        test::Common title;
-        title.name = "title";
-        title.width = 300.0f;
-        title.height = 40.0f;
+        const test::Common title = sized("title", 300.0f, 40.0f);
         test::Common score;
         score.name = "score";
         const test::Entry image = test::propsEntry("ImageView", bar, [](test::Builder& b, auto base) {
@@ -993,13 +1000,9 @@ std::string leaderboardScene(int rows)
              entries::text(score, std::to_string(i * 37) + " pts", 22, false)},
             row));
     }
-    test::Common list;
-    list.name = "list";
-    list.width = 480.0f;
-    list.height = 320.0f;
     const float inner = 64.0f * static_cast<float>(rows);
     const test::Entry view = test::propsEntry(
-        "ListView", list,
+        "ListView", sized("list", 480.0f, 320.0f),
         [inner](test::Builder& b, auto base) {
             const schema::SizeValue size(480.0f, inner);
             return test::TableOffset(schema::CreateListViewProps(b, base, 0, false, nullptr, nullptr, nullptr, 0, 255,
@@ -1281,6 +1284,294 @@ TEST(Regression, Issue187_BoxesMasksAndUnfitTextsAreWeighedBeforeTheyAreMade)
         screen.screen.run(Scene::create());
     }
     PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// A leaderboard whose row titles take 100 % of a 460 × 64 row (stored at 10 × 10), `rows` rows in a 480 × 320 list,
+// each title named by its row: the binary and project forms size the titles by a layout component, the JSON scene
+// and the 1.x UI file by a percent size.
+std::string percentTitlesScene(int rows)
+{
+    std::vector<test::Entry> panels;
+    for (int i = 0; i < rows; ++i) {
+        test::Common title = sized("title" + std::to_string(i), 10.0f, 10.0f);
+        title.percentWidth = title.percentHeight = 1.0f;
+        panels.push_back(entries::container("Panel",
+                                            {entries::text(title, "Leaderboard entry " + std::to_string(i), 22, true)},
+                                            sized("row" + std::to_string(i), 460.0f, 64.0f)));
+    }
+    return test::sceneBytes(
+        test::nodeEntry({}, {entries::container("ListView", std::move(panels), sized("list", 480.0f, 320.0f))}));
+}
+
+std::string percentTitlesProject(int rows)
+{
+    return projectFile(R"(<AbstractNodeData Name="list" ctype="ListViewObjectData" DirectionType="Vertical">)"
+                       R"(<Size X="480" Y="320"/><Children>)" +
+                       repeated(rows,
+                                [](int i) {
+                                    const std::string n = std::to_string(i);
+                                    return R"(<AbstractNodeData Name="row)" + n +
+                                           R"(" ctype="PanelObjectData"><Size X="460" Y="64"/><Children>)"
+                                           R"(<AbstractNodeData Name="title)" +
+                                           n + R"(" ctype="TextObjectData" FontSize="22" LabelText="Leaderboard entry )" +
+                                           n +
+                                           R"(" IsCustomSize="True" PercentWidthEnabled="True" )"
+                                           R"(PercentHeightEnabled="True"><Size X="10" Y="10"/><PreSize X="1" )"
+                                           R"(Y="1"/></AbstractNodeData></Children></AbstractNodeData>)";
+                                }) +
+                       "</Children></AbstractNodeData>");
+}
+
+// The row entries of a list in the JSON forms: a panel of the row's size holding a title of the kind at 100 %.
+std::string percentTitleRows(int rows, const char* titleKind)
+{
+    return repeated(rows, [titleKind](int i) {
+        const std::string n = std::to_string(i);
+        return R"({"classname": "Panel", "options": {"classname": "Panel", "name": "row)" + n +
+               R"(", "width": 460, "height": 64}, "children": [{"classname": ")" + titleKind +
+               R"(", "options": {"classname": ")" + titleKind + R"(", "name": "title)" + n +
+               R"(", "text": "Leaderboard entry )" + n +
+               R"(", "fontSize": 22, "ignoreSize": false, "width": 10, "height": 10, "sizeType": 1, )"
+               R"("sizePercentX": 1.0, "sizePercentY": 1.0}}]})";
+    });
+}
+
+std::string percentTitlesJson(int rows)
+{
+    return jsonScene(R"({"classname": "ListView", "options": {"classname": "ListView", "name": "list", )"
+                     R"("width": 480, "height": 320, "direction": 1}, "children": [)" +
+                     percentTitleRows(rows, "Text") + "]}");
+}
+
+std::string percentTitlesUi(int rows)
+{
+    return uiFile(R"({"classname": "ListView", "options": {"name": "list", "width": 480, "height": 320, )"
+                  R"("direction": 1}, "children": [)" +
+                  percentTitleRows(rows, "Label") + "]}");
+}
+
+// Whether each node named "title…" under node shows its text, in the order the tree holds them.
+void titlesShown(Node* node, std::vector<std::pair<std::string, bool>>& titles)
+{
+    if (node->getName().rfind("title", 0) == 0) {
+        const auto* text = dynamic_cast<ui::Text*>(node);
+        titles.emplace_back(node->getName(), text && !text->getString().empty());
+    }
+    for (Node* child : node->getChildren())
+        titlesShown(child, titles);
+}
+
+// The entering-box walk of a load took the last entry first: a leaderboard a little past the budget showed its last
+// rows and blanked the ones the player sees first (titles 0–249 of 300), and its log line named the last title it
+// took, as if the rows after it were cut. A load now weighs each entry as it is built, in file order: the first rows
+// keep their titles, and the line names the first entry left out and how many entries were built plain. On every
+// road, at content scales 1, 2 and 3; drawn within the budget.
+TEST(Regression, Issue193_ALoadPastItsBudgetKeepsItsFirstEntriesAndNamesTheFirstLeftOut)
+{
+    test::SpriteScreen screen;
+    GX_REQUIRE_GL(screen.isValid());
+    constexpr int kRows = 300;
+    const struct
+    {
+        const char* file;
+        std::string bytes;
+        std::function<Node*(const std::string&)> load;
+    } roads[] = {
+        {"board.gsb", percentTitlesScene(kRows), loadBinary},
+        {"board.xml", percentTitlesProject(kRows), loadProject},
+        {"board.json", percentTitlesJson(kRows), loadJson},
+        {"board-ui.json", percentTitlesUi(kRows), loadUi},
+    };
+    const std::string refusal = "builds more than " + std::to_string(StudioLoader::kMaxBuildBytesPerLoad) +
+                                " bytes of texts, tiles and particles in one load; the entries past the budget are "
+                                "left out: from a Text named \"title";
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.file);
+        screen.write(road.file, road.bytes);
+        int keptAtScale1 = 0;
+        for (const float scale : {1.0f, 2.0f, 3.0f}) {
+            SCOPED_TRACE(scale);
+            const ContentScale device(scale);
+            test::LogCapture log;
+            Node* root = road.load(road.file);
+            ASSERT_NE(nullptr, root);
+            Scene* scene = Scene::create();
+            scene->addChild(root);
+            screen.screen.run(scene);
+            std::vector<std::pair<std::string, bool>> titles;
+            titlesShown(root, titles);
+            // The rows shown first keep their titles, in order, and none after the first left out does.
+            int kept = 0;
+            while (kept < static_cast<int>(titles.size()) && titles[static_cast<size_t>(kept)].second) {
+                ASSERT_EQ("title" + std::to_string(kept), titles[static_cast<size_t>(kept)].first);
+                ++kept;
+            }
+            for (size_t i = static_cast<size_t>(kept); i < titles.size(); ++i)
+                EXPECT_FALSE(titles[i].second) << titles[i].first;
+            EXPECT_GT(kept, kRows / 4);
+            EXPECT_LT(kept, kRows);
+            if (scale == 1.0f)
+                keptAtScale1 = kept;
+            // Weighed in points: cut at the same row on every device.
+            EXPECT_NEAR(keptAtScale1, kept, 1);
+            // The title left out and, after it, each row's panel and title.
+            const std::string line = "\"" + std::string(road.file) + "\" " + refusal + std::to_string(kept) +
+                                     "\" on, " + std::to_string(2 * (kRows - kept) - 1) + " entries are built plain";
+            EXPECT_NE(std::string::npos, log.text().find(line)) << log.text();
+            EXPECT_LE(test::bytesBuiltUnder(root), StudioLoader::kMaxBuildBytesPerLoad);
+            screen.screen.run(Scene::create());
+            PoolManager::getInstance()->getCurrentPool()->clear();
+        }
+    }
+
+    // Weighed as it is built, a nested file's root takes the box its entry gives it: 16 texts of 10 points at 100 %
+    // of the root of a file nested at 4096 × 4096, on the binary and JSON roads.
+    test::Common tiny;
+    tiny.width = tiny.height = 10.0f;
+    tiny.percentWidth = tiny.percentHeight = 1.0f;
+    screen.write("percent-texts.gsb",
+                 test::sceneBytes(test::nodeEntry({}, std::vector<test::Entry>(16, entries::text(tiny, "a", 20, true)))));
+    screen.write("percent-texts.json", jsonScene(repeated(16, [](int) {
+                     return jsonWidget("Text", R"("text": "a", "fontSize": 20, "ignoreSize": false, "width": 10, )"
+                                               R"("height": 10, "sizeType": 1, "sizePercentX": 1.0, "sizePercentY": 1.0)");
+                 })));
+    test::Common large;
+    large.width = large.height = 4096.0f;
+    const size_t each = test::textWeight(
+        static_cast<Label*>(ui::Text::create("", "", 20)->getVirtualRenderer()), "a", Size(4096.0f, 4096.0f));
+    const std::vector<BudgetCase> nested = {
+        {"nested-percent-texts.gsb",
+         test::sceneBytes(test::nodeEntry({}, {test::projectNodeEntry(large, "percent-texts.gsb")})), loadBinary, 16,
+         each, true},
+        {"nested-percent-texts.json",
+         jsonScene(R"({"classname": "SubGraph", "options": {"fileName": "percent-texts.json", "width": 4096, )"
+                   R"("height": 4096, "visible": true}})"),
+         loadJson, 16, each, true},
+    };
+    expectBuiltWithinBudget(screen, nested, true, StudioLoader::kMaxBuildBytesPerLoad);
+}
+
+// A text field weighed only its text: natural-size fields showing "a" with placeholders of 11 lines of 14 "W" at
+// 100 points drew 1,385 × 1,281-point placeholders once the fields were cleared (16 of them: 129 → 248 MB at
+// content scale 1, 1.1 GB at 3), on the JSON roads. A load now weighs what a field can show, the larger of its text
+// and its placeholder, in the box it takes; fields with placeholders a form uses load whole.
+TEST(Regression, Issue193_AFieldsPlaceholderIsWeighedWithItsText)
+{
+    test::SpriteScreen screen;
+    GX_REQUIRE_GL(screen.isValid());
+    std::string huge;
+    for (int i = 0; i < 11; ++i)
+        huge += std::string(i ? "\\n" : "") + std::string(14, 'W');
+    const auto uiFields = [](const std::string& placeholder, int size) {
+        return uiFile(repeated(16, [&](int i) {
+            return R"({"classname": "TextField", "options": {"name": "f)" + std::to_string(i) +
+                   R"(", "text": "a", "placeHolder": ")" + placeholder + R"(", "fontSize": )" +
+                   std::to_string(size) + R"(, "ignoreSize": true}})";
+        }));
+    };
+    const auto jsonFields = [](const std::string& placeholder, int size) {
+        return jsonScene(repeated(16, [&](int i) {
+            return jsonWidget("TextField", R"("name": "f)" + std::to_string(i) + R"(", "text": "a", "placeHolder": ")" +
+                                               placeholder + R"(", "fontSize": )" + std::to_string(size) +
+                                               R"(, "ignoreSize": true)");
+        }));
+    };
+    const struct
+    {
+        const char* file;
+        std::string bytes;
+        std::function<Node*(const std::string&)> load;
+        bool past;
+    } cases[] = {
+        {"ui-fields-with-huge-placeholders.json", uiFields(huge, 100), loadUi, true},
+        {"fields-with-huge-placeholders.json", jsonFields(huge, 100), loadJson, true},
+        {"ui-fields-with-placeholders.json", uiFields("your name", 20), loadUi, false},
+        {"fields-with-placeholders.json", jsonFields("your name", 20), loadJson, false},
+    };
+    const std::string refusal = "builds more than " + std::to_string(StudioLoader::kMaxBuildBytesPerLoad) +
+                                " bytes of texts, tiles and particles in one load";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        screen.write(c.file, c.bytes);
+        test::LogCapture log;
+        Node* root = c.load(c.file);
+        ASSERT_NE(nullptr, root);
+        EXPECT_EQ(c.past, log.text().find(refusal) != std::string::npos) << log.text();
+        // Cleared, as the player deletes the letter: each field shows its placeholder, drawn within the budget.
+        std::vector<ui::TextField*> fields;
+        for (Node* child : root->getChildren()) {
+            if (auto* field = dynamic_cast<ui::TextField*>(child))
+                fields.push_back(field);
+        }
+        ASSERT_FALSE(fields.empty());
+        for (ui::TextField* field : fields)
+            field->setString("");
+        Scene* scene = Scene::create();
+        scene->addChild(root);
+        screen.screen.run(scene);
+        EXPECT_LE(test::bytesBuiltUnder(root), StudioLoader::kMaxBuildBytesPerLoad);
+        // The fields past the budget are plain widgets; each field built shows its placeholder.
+        EXPECT_EQ(c.past, fields.size() < 16u) << fields.size();
+        EXPECT_EQ(fields.size(), test::entriesBuiltUnder(root));
+        screen.screen.run(Scene::create());
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+}
+
+// Rows of a list sized in percent, read from a file: each takes its percent of the list view, as the load weighed
+// it, however many rows the game pushes after (here 16 rows at 100 % of a 200 × 50 list, the repro's shape, in the
+// 1.x UI and JSON scene forms, vertical and horizontal).
+TEST(Regression, Issue193_RowsOfAFileSizedInPercentKeepTheListsSizeAsTheGamePushesMore)
+{
+    test::SpriteScreen screen;
+    GX_REQUIRE_GL(screen.isValid());
+    const auto rows = [](const char* kind) {
+        return repeated(16, [kind](int) {
+            return std::string(R"({"classname": ")") + kind + R"(", "options": {"classname": ")" + kind +
+                   R"(", "text": "a", "fontSize": 20, "ignoreSize": false, "width": 10, "height": 10, )"
+                   R"("sizeType": 1, "sizePercentX": 1.0, "sizePercentY": 1.0}})";
+        });
+    };
+    const auto list = [](int direction, const std::string& items) {
+        return R"({"classname": "ListView", "options": {"classname": "ListView", "name": "list", "width": 200, )"
+               R"("height": 50, "direction": )" +
+               std::to_string(direction) + R"(}, "children": [)" + items + "]}";
+    };
+    const struct
+    {
+        const char* file;
+        std::string bytes;
+        std::function<Node*(const std::string&)> load;
+    } cases[] = {
+        {"ui-list.json", uiFile(list(1, rows("Label"))), loadUi},
+        {"ui-list-across.json", uiFile(list(2, rows("Label"))), loadUi},
+        {"list.json", jsonScene(list(1, rows("Text"))), loadJson},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        screen.write(c.file, c.bytes);
+        Node* root = c.load(c.file);
+        ASSERT_NE(nullptr, root);
+        auto* view = dynamic_cast<ui::ListView*>(root->getChildByName("list"));
+        ASSERT_NE(nullptr, view);
+        Scene* scene = Scene::create();
+        scene->addChild(root);
+        screen.screen.run(scene);
+        for (int pushes = 0; pushes <= 16; ++pushes) {
+            SCOPED_TRACE(pushes);
+            if (pushes > 0)
+                view->pushBackCustomItem(view->getItem(0)->clone());
+            screen.screen.drawFrame();
+            for (ui::Widget* item : view->getItems()) {
+                ASSERT_FLOAT_EQ(200.0f, item->getVirtualRendererSize().width);
+                ASSERT_FLOAT_EQ(50.0f, item->getVirtualRendererSize().height);
+            }
+        }
+        // The list and its 32 rows.
+        EXPECT_EQ(33u, test::entriesBuiltUnder(root));
+        screen.screen.run(Scene::create());
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
 }
 
 } // namespace

@@ -3,17 +3,30 @@
 #include "gx/base/script_engine_manager.h"
 #include "gx/base/string_utils.h"
 #include "gx/director/director.h"
+#include "gx/events/event_dispatcher.h"
+#include "gx/events/event_listener_touch.h"
+#include "gx/platform/gl_view.h"
+#include "gx/platform/linux/gx_eagl_view_linux.h"
 #include "gx/platform/linux/input_replay_linux.h"
 #include "gx/platform/linux/stand_in_control.h"
+#include "gx/scene/ime_dispatcher.h"
 #include "gx/scene/label.h"
 #include "gx/scene/scene.h"
+#include "gx/renderer/renderer.h"
 #include "gx/ui/edit_box.h"
+#include "gx/ui/layout.h"
+#include "gx/ui/list_view.h"
+#include "gx/ui/page_view.h"
 #include "gx/ui/rich_text.h"
+#include "gx/ui/text.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/base/recording_script_engine.h"
 #include "tests/support/base/requirements.h"
+#include "tests/scene/label_test_support.h"
+#include "tests/support/geometry_checks.h"
 #include "tests/scene/sprite_test_support.h"
 #include "tests/support/screen_director.h"
+#include "tests/support/headless_gl.h"
 #include "tests/support/test_font.h"
 #include "tests/ui/rich_text_test_support.h"
 
@@ -21,6 +34,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -137,11 +152,15 @@ TEST(Regression, Issue181_ScriptedTextABoxDoesNotTakeIsLoggedWithItsCause)
     }
 }
 
-// The spaces at each row's ends left out, so rows read alike whichever side of a break keeps them.
+// The spaces at each row's ends left out, so rows read alike whichever side of a break keeps them; zero-width
+// spaces, which show nothing, are left out too.
 std::string trimmedRows(const std::string& rows)
 {
+    std::string shown = rows;
+    for (std::size_t at = shown.find("\u200B"); at != std::string::npos; at = shown.find("\u200B", at))
+        shown.erase(at, std::string("\u200B").size());
     std::string trimmed;
-    std::istringstream in(rows);
+    std::istringstream in(shown);
     std::string row;
     for (bool first = true; std::getline(in, row, '|'); first = false) {
         const std::size_t begin = std::min(row.find_first_not_of(' '), row.size());
@@ -150,30 +169,87 @@ std::string trimmedRows(const std::string& rows)
     return trimmed;
 }
 
-// The text with "|" where a label wrapping it at the width starts a row: a word's row is the one the label puts
-// it on when the text ends with that word.
+// The text with "|" where a label wrapping it at the width starts a line, read from the lines its letters are on (a
+// letter that shows nothing stays on the line before it).
 std::string labelRows(const std::string& text, const std::string& font, float size, float width)
 {
+    test::OpenLabel* label = test::OpenLabel::create();
+    EXPECT_TRUE(label->initWithTTF(text, font, size, Size(width, 0.0f)));
+    label->layOut();
     std::u32string chars;
     EXPECT_TRUE(StringUtils::UTF8ToUTF32(text, chars));
+    const auto& letters = label->letters();
     std::string rows;
-    int lines = 1;
-    std::size_t from = 0;
-    for (std::size_t end = 1; end <= chars.size(); ++end) {
-        if (end < chars.size() && !StringUtils::isWordBreak(chars[end]) && !StringUtils::isWordBreak(chars[end - 1]))
-            continue;
-        std::string prefix;
-        std::string word;
-        StringUtils::UTF32ToUTF8(chars.substr(0, end), prefix);
-        StringUtils::UTF32ToUTF8(chars.substr(from, end - from), word);
-        const int now = Label::createWithTTF(prefix, font, size, Size(width, 0.0f))->getStringNumLines();
-        if (now > lines)
+    int line = 0;
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+        if (i < letters.size() && letters[i].valid && letters[i].lineIndex != line) {
             rows += "|";
-        rows += word;
-        lines = now;
-        from = end;
+            line = letters[i].lineIndex;
+        }
+        std::string character;
+        StringUtils::UTF32ToUTF8(chars.substr(i, 1), character);
+        rows += character;
     }
     return trimmedRows(rows);
+}
+
+// One text wrapped at a width: the fonts are DejaVu Sans, or square glyphs for the CJK characters DejaVu lacks.
+struct WrapCase
+{
+    const char* what;
+    bool squares;
+    float size;
+    const char* text;
+    const char* fits; // the row is as wide as this text and one pixel: room for part of a word
+    const char* rows;
+};
+
+// Words of every script, whole where they fit.
+const WrapCase kWordsOfEveryScript[] = {
+    {"ASCII", false, 20.0f, "Hello brave new world", "Hello brave ne", "Hello brave|new world"},
+    {"Latin with accents and a combining mark", false, 20.0f, "Café naïve Noe\u0308l crème brûlée", "Café naïve No",
+     "Café naïve|Noe\u0308l crème|brûlée"},
+    {"Cyrillic", false, 20.0f, "Приветствую Приветствую Приветствую", "Приветствую Привет",
+     "Приветствую|Приветствую|Приветствую"},
+    {"Greek", false, 20.0f, "Γειάσου κόσμε, καλημέρα σας", "Γειάσου κόσμε, καλη", "Γειάσου κόσμε,|καλημέρα σας"},
+    {"mixed, with punctuation at the row's end", false, 20.0f, "Hello Привет, мир! Как дела?",
+     "Hello Привет, мир! Ка", "Hello Привет, мир!|Как дела?"},
+    {"CJK", true, 16.0f, "你好世界。你好世界。你好", "你好世界。", "你好世界。|你好世界。|你好"},
+    {"CJK and Latin", true, 16.0f, "gx引擎支持中文", "gx引擎", "gx引擎|支持中文"},
+};
+
+// The fonts of the wrap cases: DejaVu Sans, and a font of 8-pixel squares (at size 16) for the CJK characters.
+struct WrapFonts
+{
+    std::string dejaVu = test::kSystemFontFile;
+    std::string squares;
+
+    explicit WrapFonts(test::SpriteScreen& screen)
+    {
+        test::TestFont font;
+        for (const char32_t code : std::u32string(U" gx你好世界。引擎支持中文"))
+            font.glyphs.push_back({static_cast<uint32_t>(code), 0, 0, code == U' ' ? 0 : 32, 32, 32});
+        const std::vector<unsigned char> bytes = font.build();
+        screen.write("cjk.ttf", std::string(bytes.begin(), bytes.end()));
+        squares = screen.dir.path() + "cjk.ttf";
+    }
+    const std::string& of(const WrapCase& c) const { return c.squares ? squares : dejaVu; }
+};
+
+// Wraps the case's text in rich text and in a label at the same width; both give the expected rows. Returns the rich
+// text.
+test::OpenRichText* expectRows(const WrapCase& c, const WrapFonts& fonts, float* width)
+{
+    SCOPED_TRACE(c.what);
+    const std::string& font = fonts.of(c);
+    *width = Label::createWithTTF(c.fits, font, c.size)->getContentSize().width + 1.0f;
+    test::OpenRichText* richText = test::OpenRichText::make();
+    richText->setContentSize(Size(*width, 0.0f));
+    richText->pushBackElement(RichElementText::create(0, Color4B::WHITE, 255, c.text, font, c.size));
+    richText->formatText();
+    EXPECT_EQ(trimmedRows(test::rowsOf(*richText)), c.rows);
+    EXPECT_EQ(labelRows(c.text, font, c.size, *width), c.rows);
+    return richText;
 }
 
 // Rich text's per-word wrap took every character but an ASCII letter or digit for a break, so a word of any other
@@ -183,53 +259,510 @@ TEST(Regression, Issue188_RichTextWrapsWordsOfEveryScriptWhereALabelDoes)
 {
     test::SpriteScreen screen;
     GX_REQUIRE_GL(screen.isValid());
-    const std::string dejaVu = test::kSystemFontFile;
-    GX_REQUIRE_FONT(FileUtils::getInstance()->isFileExist(dejaVu));
-    // DejaVu has no CJK: square glyphs of 8 pixels at size 16.
-    test::TestFont squares;
-    for (const char32_t code : std::u32string(U" gx你好世界。引擎支持中文"))
-        squares.glyphs.push_back({static_cast<uint32_t>(code), 0, 0, code == U' ' ? 0 : 32, 32, 32});
-    const std::vector<unsigned char> bytes = squares.build();
-    screen.write("cjk.ttf", std::string(bytes.begin(), bytes.end()));
-    const std::string cjk = screen.dir.path() + "cjk.ttf";
-
-    const struct
-    {
-        const char* what;
-        const std::string& font;
-        float size;
-        const char* text;
-        const char* fits; // the row is as wide as this text and one pixel: room for part of a word
-        const char* rows;
-    } cases[] = {
-        {"ASCII", dejaVu, 20.0f, "Hello brave new world", "Hello brave ne", "Hello brave|new world"},
-        {"Latin with accents and a combining mark", dejaVu, 20.0f, "Café naïve Noe\u0308l crème brûlée",
-         "Café naïve No", "Café naïve|Noe\u0308l crème|brûlée"},
-        {"Cyrillic", dejaVu, 20.0f, "Приветствую Приветствую Приветствую", "Приветствую Привет",
-         "Приветствую|Приветствую|Приветствую"},
-        {"Greek", dejaVu, 20.0f, "Γειάσου κόσμε, καλημέρα σας", "Γειάσου κόσμε, καλη", "Γειάσου κόσμε,|καλημέρα σας"},
-        {"mixed, with punctuation at the row's end", dejaVu, 20.0f, "Hello Привет, мир! Как дела?",
-         "Hello Привет, мир! Ка", "Hello Привет, мир!|Как дела?"},
-        {"CJK", cjk, 16.0f, "你好世界。你好世界。你好", "你好世界。", "你好世界。|你好世界。|你好"},
-        {"CJK and Latin", cjk, 16.0f, "gx引擎支持中文", "gx引擎", "gx引擎|支持中文"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const float width = Label::createWithTTF(c.fits, c.font, c.size)->getContentSize().width + 1.0f;
-        test::OpenRichText* richText = test::OpenRichText::make();
-        richText->setContentSize(Size(width, 0.0f));
-        richText->pushBackElement(RichElementText::create(0, Color4B::WHITE, 255, c.text, c.font, c.size));
-        richText->formatText();
-        EXPECT_EQ(trimmedRows(test::rowsOf(*richText)), c.rows);
-        EXPECT_EQ(labelRows(c.text, c.font, c.size, width), c.rows);
-    }
+    GX_REQUIRE_FONT(FileUtils::getInstance()->isFileExist(test::kSystemFontFile));
+    const WrapFonts fonts(screen);
+    float width = 0.0f;
+    for (const WrapCase& c : kWordsOfEveryScript)
+        expectRows(c, fonts, &width);
 
     // Built from markup without a size, words stand whole a row each, as ASCII ones do.
-    screen.write("DejaVuSans.ttf", FileUtils::getInstance()->getStringFromFile(dejaVu));
+    screen.write("DejaVuSans.ttf", FileUtils::getInstance()->getStringFromFile(fonts.dejaVu));
     test::OpenRichText* markup =
         test::OpenRichText::makeWithXML("<font face=\"DejaVuSans.ttf\" size=\"20\">Сегодня новые уровни</font>");
     markup->formatText();
     EXPECT_EQ(test::rowsOf(*markup), "Сегодня| |новые| |уровни");
+}
+
+// Each row of the rich text's last pass that is wider than the width, with its text; rows of one character may be.
+std::string rowsWiderThan(const test::OpenRichText& richText, float width)
+{
+    std::string wide;
+    std::string text;
+    float rowWidth = 0.0f;
+    const auto endRow = [&]() {
+        if (rowWidth > width && StringUtils::getCharacterCountInUTF8String(text) > 1)
+            wide += "[" + text + "] " + std::to_string(rowWidth) + " ";
+        text.clear();
+        rowWidth = 0.0f;
+    };
+    float y = 0.0f;
+    for (Node* renderer : richText.renderers()) {
+        if (!text.empty() && renderer->getPositionY() != y)
+            endRow();
+        if (auto* label = dynamic_cast<Label*>(renderer))
+            text += label->getString();
+        rowWidth += renderer->getContentSize().width;
+        y = renderer->getPositionY();
+    }
+    endRow();
+    return wide;
+}
+
+// Rich text's per-word wrap kept a word wider than its row whole, so a line of Thai (written without spaces) stood
+// on one row three times as wide as its box, and so did words joined by zero-width spaces. A word wider than a sized
+// row now breaks between characters, as a label's does; U+200B is a break and draws nothing, in a label too; words
+// of every script still stay whole where they fit.
+TEST(Regression, Issue192_RichTextRowsStayInsideTheirBoxAndBreakWhereALabelsLinesDo)
+{
+    test::SpriteScreen screen;
+    GX_REQUIRE_GL(screen.isValid());
+    GX_REQUIRE_FONT(FileUtils::getInstance()->isFileExist(test::kSystemFontFile));
+    const WrapFonts fonts(screen);
+    const WrapCase cases[] = {
+        {"Thai, written without spaces", false, 20.0f, "ภาษาไทยเป็นภาษาที่สวยงามมาก", "ภาษาไทยเป็",
+         "ภาษาไทยเป็|นภาษาที่สว|ยงามมาก"},
+        {"Thai words joined by zero-width spaces", false, 20.0f,
+         "ภาษาไทย\u200Bเป็น\u200Bภาษา\u200Bที่\u200Bสวยงาม\u200Bมาก", "ภาษาไทยเป็น", "ภาษาไทยเป็น|ภาษาที่|สวยงามมาก"},
+        {"a compound joined by zero-width spaces", false, 20.0f, "Donau\u200Bdampf\u200Bschiff\u200Bfahrt",
+         "Donaudampfsch", "Donaudampf|schifffahrt"},
+        {"a word wider than the row", false, 20.0f, "Wo Donaudampfschifffahrtsgesellschaft", "Wo Donaudam",
+         "Wo|Donaudampfs|chifffahrtsges|ellschaft"},
+        {"a word wider than the row, after a space that starts it", false, 20.0f,
+         "Hallo Donaudampfschifffahrtsgesellschaft", "Hallo Don", "Hallo|Donauda|mpfschiff|fahrtsges|ellschaft"},
+        {"one character wider than the row", false, 40.0f, "WWW", "i", "W|W|W"},
+    };
+    std::vector<WrapCase> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), std::begin(kWordsOfEveryScript), std::end(kWordsOfEveryScript));
+    for (const WrapCase& c : all) {
+        float width = 0.0f;
+        const test::OpenRichText* richText = expectRows(c, fonts, &width);
+        EXPECT_EQ("", rowsWiderThan(*richText, width)) << c.what << ", box " << width;
+    }
+
+    // A zero-width space takes no room and draws nothing in a label, whatever the font holds.
+    test::TestFont latin;
+    latin.glyphs.push_back({static_cast<uint32_t>(U'a'), 0, 0, 32, 32, 32});
+    const std::vector<unsigned char> latinBytes = latin.build();
+    screen.write("latin.ttf", std::string(latinBytes.begin(), latinBytes.end()));
+    for (const std::string& font : {fonts.dejaVu, screen.dir.path() + "latin.ttf"}) {
+        SCOPED_TRACE(font);
+        const float plain = Label::createWithTTF("aa", font, 16.0f)->getContentSize().width;
+        EXPECT_EQ(plain, Label::createWithTTF("a\u200Ba", font, 16.0f)->getContentSize().width);
+    }
+}
+
+// A list view's first layout sized its inner container to the sum of its items, and each item sized in percent then
+// took its percent of that container: every row added made every row taller (40, 45, 56, 77 … 35,122 points after
+// 12 pushes of 8 rows an eighth of the list high) and the texts grew past any bitmap. An item sized in percent now
+// takes its percent of the list view itself, so rows keep their size however many the list holds, added by push or
+// insert, vertical or horizontal, and follow the list view when it is resized; a scroll view's children keep their
+// percent of the inner container its author sized.
+TEST(Regression, Issue193_ItemsSizedInPercentKeepTheirShareOfTheViewHoweverManyItHolds)
+{
+    test::ScreenDirector screen(480.0f, 320.0f);
+    GX_REQUIRE_GL(screen.isValid());
+    using Direction = ScrollView::Direction;
+    const auto percentText = [](const Vec2& percent) {
+        Text* text = Text::create("Row", "", 20);
+        text->ignoreContentAdaptWithSize(false);
+        text->setSizeType(Widget::SizeType::PERCENT);
+        text->setSizePercent(percent);
+        return text;
+    };
+    const auto expectEach = [](const Vector<Widget*>& items, const Size& size) {
+        for (Widget* item : items) {
+            ASSERT_TRUE(test::sameSize(size, item->getContentSize()));
+            // What the text draws.
+            ASSERT_TRUE(test::sameSize(size, item->getVirtualRendererSize()));
+        }
+    };
+    const struct
+    {
+        const char* what;
+        Direction direction;
+        Vec2 percent;
+        Size each;
+        std::function<void(ListView*, Widget*)> add;
+    } cases[] = {
+        {"vertical, pushed", Direction::VERTICAL, Vec2(1.0f, 0.125f), Size(480.0f, 40.0f),
+         [](ListView* list, Widget* item) { list->pushBackCustomItem(item); }},
+        {"vertical, inserted first", Direction::VERTICAL, Vec2(1.0f, 0.125f), Size(480.0f, 40.0f),
+         [](ListView* list, Widget* item) { list->insertCustomItem(item, 0); }},
+        {"vertical, inserted in the middle", Direction::VERTICAL, Vec2(1.0f, 0.125f), Size(480.0f, 40.0f),
+         [](ListView* list, Widget* item) { list->insertCustomItem(item, list->getItemsCount() / 2); }},
+        {"horizontal, pushed", Direction::HORIZONTAL, Vec2(0.125f, 1.0f), Size(60.0f, 320.0f),
+         [](ListView* list, Widget* item) { list->pushBackCustomItem(item); }},
+        {"horizontal, inserted first", Direction::HORIZONTAL, Vec2(0.125f, 1.0f), Size(60.0f, 320.0f),
+         [](ListView* list, Widget* item) { list->insertCustomItem(item, 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListView* list = ListView::create();
+        list->setDirection(c.direction);
+        list->setContentSize(Size(480.0f, 320.0f));
+        for (int i = 0; i < 8; ++i)
+            list->pushBackCustomItem(percentText(c.percent));
+        Scene* scene = Scene::create();
+        scene->addChild(list);
+        screen.run(scene);
+        for (int pushes = 1; pushes <= 64; ++pushes) {
+            SCOPED_TRACE(pushes);
+            c.add(list, list->getItem(0)->clone());
+            screen.drawFrame();
+            ASSERT_EQ(static_cast<ssize_t>(8 + pushes), list->getItemsCount());
+            expectEach(list->getItems(), c.each);
+            const float count = static_cast<float>(list->getItemsCount());
+            EXPECT_TRUE(test::sameSize(
+                c.direction == Direction::VERTICAL ? Size(480.0f, 40.0f * count) : Size(60.0f * count, 320.0f),
+                list->getInnerContainerSize()));
+        }
+        // Resized, the list's items follow it, though their container keeps its size.
+        const Size larger = c.direction == Direction::VERTICAL ? Size(480.0f, 400.0f) : Size(600.0f, 320.0f);
+        list->setContentSize(larger);
+        screen.drawFrame();
+        expectEach(list->getItems(), Size(larger.width * c.percent.x, larger.height * c.percent.y));
+    }
+
+    // A scroll view's children take their percent of the inner container its author sized, however many it holds.
+    ScrollView* view = ScrollView::create();
+    view->setContentSize(Size(480.0f, 320.0f));
+    view->setInnerContainerSize(Size(480.0f, 1000.0f));
+    Scene* scene = Scene::create();
+    scene->addChild(view);
+    screen.run(scene);
+    Vector<Widget*> children;
+    for (int i = 1; i <= 64; ++i) {
+        Text* child = percentText(Vec2(1.0f, 0.1f));
+        children.pushBack(child);
+        view->addChild(child);
+        screen.drawFrame();
+        expectEach(children, Size(480.0f, 100.0f));
+    }
+    view->setInnerContainerSize(Size(480.0f, 2000.0f));
+    screen.drawFrame();
+    expectEach(children, Size(480.0f, 200.0f));
+}
+
+// ---- Issue 194
+
+// Page i's colour, so the picture tells which page shows.
+Color3B pageColour(int i)
+{
+    return Color3B(static_cast<uint8_t>(30 + 50 * i), static_cast<uint8_t>(220 - 40 * i), 120);
+}
+
+test::Pixel pagePixel(int i)
+{
+    const Color3B colour = pageColour(i);
+    return {colour.r, colour.g, colour.b, 255};
+}
+
+Layout* colouredPage(int i)
+{
+    Layout* page = Layout::create();
+    page->setBackGroundColorType(Layout::BackGroundColorType::SOLID);
+    page->setBackGroundColor(pageColour(i));
+    return page;
+}
+
+// Five coloured pages in a 400 × 240 view at (40, 40) of the scene; pages receives them in order.
+PageView* fivePageView(Scene* scene, std::vector<Widget*>& pages)
+{
+    PageView* view = PageView::create();
+    view->setContentSize(Size(400.0f, 240.0f));
+    view->setPosition(Vec2(40.0f, 40.0f));
+    for (int i = 0; i < 5; ++i) {
+        pages.push_back(colouredPage(i));
+        view->addPage(pages.back());
+    }
+    scene->addChild(view);
+    return view;
+}
+
+// Draws frames until the view's automatic scroll is over (at most ten seconds of them).
+void settle(test::ScreenDirector& screen, PageView* view)
+{
+    screen.drawFrame();
+    for (int i = 0; i < 600 && view->isAutoScrolling(); ++i)
+        screen.drawFrame();
+}
+
+// The colour at the view's centre, drawn afresh.
+test::Pixel centreOf(test::ScreenDirector& screen, Scene* scene, PageView* view)
+{
+    Renderer* renderer = screen.renderer();
+    renderer->clear();
+    scene->render(renderer, Mat4::IDENTITY, nullptr);
+    const Vec2 centre = view->convertToWorldSpace(Vec2(200.0f, 120.0f));
+    return test::readPixel(static_cast<int>(centre.x), static_cast<int>(centre.y));
+}
+
+// After a page before the current one was removed, the index moved to the page but the inner container did not: the
+// view showed the page after it, or an empty page past the last. A change of the pages keeps the current page in
+// view, its index following it; when the current page itself goes, the page taking its index shows (the last, past
+// the end), or one put in its place. The index read before the next layout names that page too.
+TEST(Regression, Issue194_APageViewShowsThePageItsIndexNamesAfterPagesAreAddedOrRemoved)
+{
+    test::ScreenDirector screen(480.0f, 320.0f);
+    GX_REQUIRE_GL(screen.isValid());
+    Scene* scene = Scene::create();
+    screen.run(scene);
+    constexpr int kFresh = 9;  // a page the change adds
+    const struct
+    {
+        const char* what;
+        ssize_t start;
+        std::function<void(PageView*, Widget* fresh)> change;
+        int shown;  // the page shown: its number, or kFresh
+        ssize_t index;
+    } cases[] = {
+        {"remove the first page", 2, [](PageView* v, Widget*) { v->removePageAtIndex(0); }, 2, 1},
+        {"remove the page before by itself", 2, [](PageView* v, Widget*) { v->removePage(v->getItem(1)); }, 2, 1},
+        {"remove the current page", 2, [](PageView* v, Widget*) { v->removePageAtIndex(2); }, 3, 2},
+        {"remove the page after", 2, [](PageView* v, Widget*) { v->removePageAtIndex(3); }, 2, 2},
+        {"remove the current last page", 4, [](PageView* v, Widget*) { v->removePageAtIndex(4); }, 3, 3},
+        {"remove two pages before", 3,
+         [](PageView* v, Widget*) {
+             v->removePageAtIndex(0);
+             v->removePageAtIndex(0);
+         },
+         3, 1},
+        {"remove the current page, then one before", 2,
+         [](PageView* v, Widget*) {
+             v->removePageAtIndex(2);
+             v->removePageAtIndex(0);
+         },
+         3, 1},
+        {"insert before", 2, [](PageView* v, Widget* page) { v->insertPage(page, 0); }, 2, 3},
+        {"insert at the current index", 2, [](PageView* v, Widget* page) { v->insertPage(page, 2); }, 2, 3},
+        {"insert after", 2, [](PageView* v, Widget* page) { v->insertPage(page, 3); }, 2, 2},
+        {"add at the end", 4, [](PageView* v, Widget* page) { v->addPage(page); }, 4, 4},
+        {"replace the current page", 2,
+         [](PageView* v, Widget* page) {
+             v->removePageAtIndex(2);
+             v->insertPage(page, 2);
+         },
+         kFresh, 2},
+        {"replace the current last page", 4,
+         [](PageView* v, Widget* page) {
+             v->removePageAtIndex(4);
+             v->addPage(page);
+         },
+         kFresh, 4},
+        {"swap the current page to the front", 2, [](PageView* v, Widget*) { v->swapItem(0, 2); }, 2, 0},
+        {"remove every page, then add one", 3,
+         [](PageView* v, Widget* page) {
+             v->removeAllPages();
+             v->addPage(page);
+         },
+         kFresh, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Widget*> pages;
+        PageView* view = fivePageView(scene, pages);
+        Widget* fresh = colouredPage(kFresh);
+        fresh->retain();
+        screen.drawFrame();
+        view->scrollToPage(c.start, 0.0f);
+        settle(screen, view);
+        ASSERT_EQ(view->getCurrentPageIndex(), c.start);
+        ASSERT_TRUE(test::near(pagePixel(static_cast<int>(c.start)), centreOf(screen, scene, view)));
+
+        c.change(view, fresh);
+        Widget* expected = c.shown == kFresh ? fresh : pages[static_cast<size_t>(c.shown)];
+        EXPECT_EQ(view->getCurrentPageIndex(), c.index) << "before the layout";
+        settle(screen, view);
+        EXPECT_EQ(view->getCurrentPageIndex(), c.index);
+        EXPECT_EQ(view->getItem(c.index), expected);
+        EXPECT_FLOAT_EQ(view->getInnerContainerPosition().x, -400.0f * static_cast<float>(c.index));
+        EXPECT_TRUE(test::near(pagePixel(c.shown), centreOf(screen, scene, view)));
+        view->removeFromParent();
+        fresh->release();
+    }
+
+    // A scroll under way ends on the page it went to; a turn handler removing the page just left shows the next one
+    // each time, not an empty page.
+    std::vector<Widget*> pages;
+    PageView* view = fivePageView(scene, pages);
+    screen.drawFrame();
+    view->scrollToPage(3, 0.5f);
+    screen.drawFrame();
+    screen.drawFrame();
+    ASSERT_TRUE(view->isAutoScrolling());
+    view->removePageAtIndex(0);
+    settle(screen, view);
+    EXPECT_EQ(view->getItem(view->getCurrentPageIndex()), pages[3]);
+    EXPECT_TRUE(test::near(pagePixel(3), centreOf(screen, scene, view)));
+
+    Widget* left = pages[3];
+    int turns = 0;
+    view->addEventListener([&](Ref*, PageView::EventType) {
+        ++turns;
+        view->removePage(left);
+        left = view->getItem(view->getCurrentPageIndex());
+    });
+    for (int page : {4, 2}) {
+        SCOPED_TRACE(page);
+        view->scrollToPage(view->getIndex(left) + (page == 4 ? 1 : -1), 0.2f);
+        settle(screen, view);
+        EXPECT_EQ(view->getItem(view->getCurrentPageIndex()), pages[static_cast<size_t>(page)]);
+        EXPECT_TRUE(test::near(pagePixel(page), centreOf(screen, scene, view)));
+    }
+    EXPECT_EQ(turns, 2);
+    EXPECT_EQ(view->getItemsCount(), 2);
+}
+
+// The list view's kept item (the show-centre one) came back to the centre only when its index changed: an item
+// before it replaced by a taller one, or new margins, moved it away. Every change keeps it where it was; removed, it
+// is let go and the view stays.
+TEST(Regression, Issue194_AListViewKeepsItsCentredItemThroughEveryChange)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void(ListView*)> change;
+        ssize_t index;  // the kept item's index after the change, -1 when let go
+    } cases[] = {
+        {"an item before it removed", [](ListView* l) { l->removeItem(0); }, 4},
+        {"an item inserted before it", [](ListView* l) { l->insertCustomItem(Widget::create(), 1); }, 6},
+        {"an item before it replaced by a taller one",
+         [](ListView* l) {
+             l->removeItem(2);
+             Widget* tall = Widget::create();
+             tall->setContentSize(Size(64.0f, 40.0f));
+             l->insertCustomItem(tall, 2);
+         },
+         5},
+        {"new margins", [](ListView* l) { l->setItemsMargin(6.0f); }, 5},
+        {"items after it removed", [](ListView* l) { l->removeLastItem(); }, 5},
+        {"the item itself removed", [](ListView* l) { l->removeItem(5); }, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ScreenDirector screen(480.0f, 320.0f);
+        GX_REQUIRE_GL(screen.isValid());
+        Scene* scene = Scene::create();
+        screen.run(scene);
+        ListView* list = ListView::create();
+        list->setContentSize(Size(64.0f, 64.0f));
+        for (int i = 0; i < 10; ++i) {
+            Widget* item = Widget::create();
+            item->setContentSize(Size(64.0f, 16.0f));
+            list->pushBackCustomItem(item);
+        }
+        scene->addChild(list);
+        screen.drawFrame();
+        Widget* kept = list->getItem(5);
+        list->setShowCenterIndex(5);
+        const auto top = [list] {
+            return list->getInnerContainerPosition().y + list->getInnerContainerSize().height;
+        };
+        const float topBefore = top();
+        c.change(list);
+        screen.drawFrame();
+        EXPECT_EQ(list->getShowCenterIndex(), c.index);
+        if (c.index == -1) {
+            EXPECT_FLOAT_EQ(top(), topBefore) << "the view stays";
+            continue;
+        }
+        EXPECT_EQ(list->getItem(c.index), kept);
+        const float centre = list->getInnerContainerPosition().y + kept->getBottomBoundary() + 8.0f;
+        EXPECT_FLOAT_EQ(centre, 32.0f);
+    }
+}
+
+// What the keyboard's notices tell the engine, in the order heard.
+class KeyboardNotices : public IMEDelegate
+{
+public:
+    explicit KeyboardNotices(std::vector<std::string>& heard) : m_heard(heard) {}
+    void keyboardWillShow(const IMEKeyboardNotificationInfo&) override { m_heard.push_back("will show"); }
+    void keyboardDidShow(const IMEKeyboardNotificationInfo&) override { m_heard.push_back("did show"); }
+    void keyboardWillHide(const IMEKeyboardNotificationInfo&) override { m_heard.push_back("will hide"); }
+    void keyboardDidHide(const IMEKeyboardNotificationInfo&) override { m_heard.push_back("did hide"); }
+
+private:
+    std::vector<std::string>& m_heard;
+};
+
+// An edit box opened its keyboard, but no notice of the keyboard ever came on this target, so the platform view's
+// flag under which a tap outside ends the editing stayed off: "ended" and "return" came only when the run ended. The
+// stand-in's keyboard now rises when a box begins editing and goes when it ends, posting its notices as the device
+// does: a tap outside ends the editing before the touch reaches the game, in every input mode, and a tap on another
+// box moves the editing there.
+TEST(Regression, Issue194_ATapOutsideAnEditBoxEndsItsEditingInEveryMode)
+{
+    test::ScreenDirector screen(480.0f, 320.0f);
+    GX_REQUIRE_GL(screen.isValid());
+    test::RecordingScriptEngine* engine = test::RecordingScriptEngine::install();
+    Scene* scene = Scene::create();
+    screen.run(scene);
+    std::vector<std::string> heard;
+    KeyboardNotices notices(heard);
+    engine->onCommonEvent = [&heard](const test::RecordingScriptEngine::CommonEvent& event) {
+        heard.push_back(std::to_string(event.handler) + " " + event.name);
+    };
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&heard](Touch*, Event*) {
+        heard.push_back("touch");
+        return false;
+    };
+    screen.director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, scene);
+    // One box a mode, its mode set before it is drawn, as a screen sets it up.
+    std::vector<EditBox*> boxes;
+    for (int mode = 0; mode <= 6; ++mode) {
+        EditBox* box = EditBox::create(Size(50.0f, 30.0f), "");
+        box->setInputMode(static_cast<EditBox::InputMode>(mode));
+        box->setPosition(Vec2(45.0f + 65.0f * static_cast<float>(mode), 200.0f));
+        box->registerScriptEditBoxHandler(mode + 1);
+        scene->addChild(box);
+        boxes.push_back(box);
+    }
+    screen.drawFrame();
+    auto* platform = static_cast<GXEAGLView*>(screen.director()->getOpenGLView()->getEAGLView());
+    // A finger on the device's glass: the platform view's points, y downwards.
+    const auto tap = [platform](const Vec2& at) {
+        GXTouchPoint touch;
+        touch.id = 1;
+        touch.x = at.x;
+        touch.y = 320.0f - at.y;
+        platform->touchesBegan(1, &touch);
+        platform->touchesEnded(1, &touch);
+    };
+    const Vec2 outside(240.0f, 60.0f);
+    const auto opens = [](int box) {
+        return std::vector<std::string>{std::to_string(box) + " began", "will show", "did show"};
+    };
+    const auto ends = [](int box) {
+        return std::vector<std::string>{std::to_string(box) + " ended", std::to_string(box) + " return", "will hide",
+                                        "did hide"};
+    };
+    const auto joined = [](std::initializer_list<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (const auto& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+
+    for (int mode = 0; mode <= 6; ++mode) {
+        SCOPED_TRACE(mode);
+        heard.clear();
+        tap(boxes[static_cast<size_t>(mode)]->getPosition());
+        EXPECT_EQ(heard, opens(mode + 1));
+        EXPECT_TRUE(platform->isKeyboardShown());
+        // A tap on the text view being edited is the view's own: it ends nothing.
+        tap(boxes[static_cast<size_t>(mode)]->getPosition());
+        EXPECT_EQ(heard, opens(mode + 1));
+        tap(outside);
+        EXPECT_EQ(heard, joined({opens(mode + 1), ends(mode + 1), {"touch"}}));
+        EXPECT_FALSE(platform->isKeyboardShown());
+        EXPECT_EQ(StandInControl::getEditingTextView(), nullptr);
+    }
+
+    heard.clear();
+    tap(boxes[0]->getPosition());
+    tap(boxes[1]->getPosition());
+    EXPECT_EQ(heard, joined({opens(1), ends(1), opens(2)}));
+    // Opened from a script while another box edits (asked first, as the device asks), the keyboard stays up.
+    heard.clear();
+    boxes[0]->openKeyboard();
+    EXPECT_EQ(heard, (std::vector<std::string>{"1 began", "2 ended", "2 return"}));
+    EXPECT_TRUE(platform->isKeyboardShown());
+    tap(outside);
+    EXPECT_FALSE(platform->isKeyboardShown());
+    engine->onCommonEvent = nullptr;
+    ScriptEngineManager::getInstance()->removeScriptEngine();
 }
 
 } // namespace

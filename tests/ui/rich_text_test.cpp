@@ -212,14 +212,14 @@ TEST_F(RichTextTest, LaysRunsOutInRows)
          [](RichText& r) { r.pushBackElement(run("a\n")); }, "a", line},
         {"words wrap at break characters", widthOf("ab cd "), RichText::WrapMode::WRAP_PER_WORD,
          [](RichText& r) { r.pushBackElement(run("ab cd ef")); }, "ab cd |ef", 2 * line},
-        {"a long word at row start protrudes", 4 * ch, RichText::WrapMode::WRAP_PER_WORD,
-         [](RichText& r) { r.pushBackElement(run("abcdefgh")); }, "abcdefgh", line},
-        {"a long word elsewhere moves down", 4 * ch, RichText::WrapMode::WRAP_PER_WORD,
+        {"a long word at row start breaks between characters", 4 * ch, RichText::WrapMode::WRAP_PER_WORD,
+         [](RichText& r) { r.pushBackElement(run("abcdefgh")); }, "abcd|efgh", 2 * line},
+        {"a long word elsewhere moves down, then breaks", 4 * ch, RichText::WrapMode::WRAP_PER_WORD,
          [](RichText& r) {
              r.pushBackElement(run("ab"));
              r.pushBackElement(run("cdefgh"));
          },
-         "ab|cdefgh", 2 * line},
+         "ab|cdef|gh", 3 * line},
         {"characters wrap", 3 * ch, RichText::WrapMode::WRAP_PER_CHAR,
          [](RichText& r) { r.pushBackElement(run("abcdefgh")); }, "abc|def|gh", 3 * line},
         {"at least one character per row", ch / 2, RichText::WrapMode::WRAP_PER_CHAR,

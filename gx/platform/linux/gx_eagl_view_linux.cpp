@@ -213,24 +213,67 @@ Rect GXEAGLView::convertRectFromViewToSurface(const Rect& rect) const
 
 void GXEAGLView::touchesBegan(int count, const GXTouchPoint touches[])
 {
+    GXTouchPoint own[kMaxTouchesPerCall];
+    const int n = ownTouches(kTouchBegan, count, touches, own);
+    if (n == 0)
+        return;
     if (m_isKeyboardShown)
         closeKeyboardOpenedByEditBox();
-    forwardTouches(kTouchBegan, count, touches);
+    forwardTouches(kTouchBegan, n, own);
 }
 
 void GXEAGLView::touchesMoved(int count, const GXTouchPoint touches[])
 {
-    forwardTouches(kTouchMoved, count, touches);
+    GXTouchPoint own[kMaxTouchesPerCall];
+    forwardTouches(kTouchMoved, ownTouches(kTouchMoved, count, touches, own), own);
 }
 
 void GXEAGLView::touchesEnded(int count, const GXTouchPoint touches[])
 {
-    forwardTouches(kTouchEnded, count, touches);
+    GXTouchPoint own[kMaxTouchesPerCall];
+    forwardTouches(kTouchEnded, ownTouches(kTouchEnded, count, touches, own), own);
 }
 
 void GXEAGLView::touchesCancelled(int count, const GXTouchPoint touches[])
 {
-    forwardTouches(kTouchCancelled, count, touches);
+    GXTouchPoint own[kMaxTouchesPerCall];
+    forwardTouches(kTouchCancelled, ownTouches(kTouchCancelled, count, touches, own), own);
+}
+
+bool GXEAGLView::landsOnShownSubview(const GXTouchPoint& touch) const
+{
+    for (const NativeTextInput* view : m_subviews) {
+        if (!view->isHidden() && view->getFrame().containsPoint(Vec2(touch.x, touch.y)))
+            return true;
+    }
+    return false;
+}
+
+int GXEAGLView::ownTouches(int phase, int count, const GXTouchPoint touches[], GXTouchPoint own[])
+{
+    if (!touches || count <= 0)
+        return 0;
+    int kept = 0;
+    for (int i = 0; i < std::min(count, kMaxTouchesPerCall); ++i) {
+        const GXTouchPoint& touch = touches[i];
+        auto taken = std::find(m_subviewTouches.begin(), m_subviewTouches.end(), touch.id);
+        // A new touch under an id an unfinished one had starts afresh.
+        if (phase == kTouchBegan && taken != m_subviewTouches.end()) {
+            m_subviewTouches.erase(taken);
+            taken = m_subviewTouches.end();
+        }
+        if (phase == kTouchBegan && landsOnShownSubview(touch)) {
+            m_subviewTouches.push_back(touch.id);
+            continue;
+        }
+        if (taken != m_subviewTouches.end()) {
+            if (phase == kTouchEnded || phase == kTouchCancelled)
+                m_subviewTouches.erase(taken);
+            continue;
+        }
+        own[kept++] = touch;
+    }
+    return kept;
 }
 
 void GXEAGLView::forwardTouches(int phase, int count, const GXTouchPoint touches[])

@@ -124,7 +124,9 @@ public:
     /** A rectangle of the view (points) in surface pixels. */
     Rect convertRectFromViewToSurface(const Rect& rect) const;
 
-    // ---- Touches (locations in the view, in points)
+    // ---- Touches (locations in the view, in points). A touch that begins on a shown subview (the text view of an
+    //      edit box being edited) is that subview's in all its phases, as the system's hit-testing gives it: it
+    //      neither reaches the GL view nor closes the keyboard.
 
     /** Closes a keyboard an edit box opened, then begins the touches on the director's GL view. */
     void touchesBegan(int count, const GXTouchPoint touches[]);
@@ -143,9 +145,11 @@ public:
     void hideKeyboard();
     /** Starts following the keyboard notifications. */
     void didMoveToWindow();
+    /** Whether the keyboard notifications reach onUIKeyboardNotification (from didMoveToWindow on). */
+    bool isObservingKeyboard() const { return m_observingKeyboard; }
     /** Converts the notification's frames to design units, tracks isKeyboardShown and returns the record. */
     IMEKeyboardNotificationInfo onUIKeyboardNotification(const GXKeyboardNotification& notification);
-    /** Resigns the text field of an edit box that holds the keyboard; this target hosts none. */
+    /** Resigns the text view of the edit box that holds the keyboard. */
     void closeKeyboardOpenedByEditBox();
     /** Moves the view up from its original frame by the distance (design units) to keep an edit box visible. */
     void doAnimationWhenKeyboardMoveWithDuration(float duration, float distance);
@@ -210,10 +214,15 @@ private:
     bool setupSurfaceWithSharegroup(const GXEAGLContext* sharegroup);
     // Collects up to kMaxTouchesPerCall touches in pixels and hands them to the GL view's handler for the phase.
     void forwardTouches(int phase, int count, const GXTouchPoint touches[]);
+    // Copies into own the touches of the call that are this view's (at most kMaxTouchesPerCall); their number.
+    int ownTouches(int phase, int count, const GXTouchPoint touches[], GXTouchPoint own[]);
+    bool landsOnShownSubview(const GXTouchPoint& touch) const;
 
     std::unique_ptr<GXES2Renderer> m_renderer;
     std::unique_ptr<GXInputView> m_textInputView;
     std::vector<NativeTextInput*> m_subviews;
+    // Touches that began on a subview, by id, until they end.
+    std::vector<intptr_t> m_subviewTouches;
     bool m_preserveBackbuffer = false;
     bool m_discardFramebufferSupported = false;
     unsigned int m_requestedSamples = 0;

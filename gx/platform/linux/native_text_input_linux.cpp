@@ -26,6 +26,37 @@ GXEAGLView* hostView()
     return glView ? static_cast<GXEAGLView*>(glView->getEAGLView()) : nullptr;
 }
 
+// The system keyboard: it rises when a text view becomes first responder and goes when the last one resigns, each
+// time posting its will and did notices to the host view, as the device does. A view taking over from another
+// keeps it up and posts nothing; the new edit box asks for the stored show notice again.
+// A phone keyboard's height in points, upright and on its side, and its animation.
+constexpr float kKeyboardHeightUpright = 216.0f;
+constexpr float kKeyboardHeightOnItsSide = 162.0f;
+constexpr double kKeyboardAnimationSeconds = 0.25;
+// Set while a view resigns for the one taking over: the keyboard stays.
+int s_handingOver = 0;
+
+void postKeyboard(bool shown)
+{
+    GXEAGLView* host = hostView();
+    if (!host || !host->isObservingKeyboard() || host->isKeyboardShown() == shown)
+        return;
+    // The system delivering its notices: an entry, so a turn.
+    const Turn turn;
+    const Size size = host->getFrame().size;
+    const float height = size.width > size.height ? kKeyboardHeightOnItsSide : kKeyboardHeightUpright;
+    const Rect up(0.0f, size.height - height, size.width, height);
+    const Rect below(0.0f, size.height, size.width, height);
+    GXKeyboardNotification notice;
+    notice.beginFrame = shown ? below : up;
+    notice.endFrame = shown ? up : below;
+    notice.duration = kKeyboardAnimationSeconds;
+    notice.name = shown ? GXKeyboardNotification::Name::WillShow : GXKeyboardNotification::Name::WillHide;
+    host->onUIKeyboardNotification(notice);
+    notice.name = shown ? GXKeyboardNotification::Name::DidShow : GXKeyboardNotification::Name::DidHide;
+    host->onUIKeyboardNotification(notice);
+}
+
 } // namespace
 
 std::unique_ptr<NativeTextInput> createNativeTextInput(NativeTextInput::Kind kind, const Rect& frame)
@@ -45,6 +76,9 @@ NativeTextInputLinux::~NativeTextInputLinux()
     removeFromSuperview();
     std::vector<NativeTextInputLinux*>& views = liveViews();
     views.erase(std::remove(views.begin(), views.end(), this), views.end());
+    // The keyboard goes with its view.
+    if (m_firstResponder && s_handingOver == 0 && !getFirstResponder())
+        postKeyboard(false);
 }
 
 const std::vector<NativeTextInputLinux*>& NativeTextInputLinux::getLiveViews()
@@ -89,12 +123,16 @@ bool NativeTextInputLinux::becomeFirstResponder()
         return false;
     if (alive.expired())
         return false;
-    // One first responder at a time: the previous one ends its edit first.
+    // One first responder at a time: the previous one ends its edit first, which may delete this view.
     if (NativeTextInputLinux* current = getFirstResponder()) {
-        if (!current->resignFirstResponder())
+        ++s_handingOver;
+        const bool resigned = current->resignFirstResponder();
+        --s_handingOver;
+        if (!resigned || alive.expired())
             return false;
     }
     m_firstResponder = true;
+    postKeyboard(true);
     return true;
 }
 
@@ -110,6 +148,9 @@ bool NativeTextInputLinux::resignFirstResponder()
             m_firstResponder = true;
         return false;
     }
+    // Unless the end opened another view's edit.
+    if (s_handingOver == 0 && !getFirstResponder())
+        postKeyboard(false);
     return true;
 }
 

@@ -66,6 +66,12 @@ public:
     /** The seconds between accelerometer samples. */
     static double getAccelerometerInterval();
 
+    // ---- System-font text
+
+    /** How many characters the system-font stand-in has looked up a fallback face for in this process, found or
+     *  not (each at most once). Any thread. */
+    static std::size_t getFallbackFaceLookups();
+
     // ---- Text input view (the overlay acted on is the last live one shown; false or empty without one)
 
     /** Whether a text-input overlay is shown. */

@@ -1,6 +1,7 @@
 #include "gx/platform/text_bitmap.h"
 
 #include "gx/platform/native_text_input.h"
+#include "gx/platform/linux/stand_in_control.h"
 
 #include "gx/base/log.h"
 #include "gx/base/memory_pool.h"
@@ -9,9 +10,11 @@
 #include "gx/scene/font_definition.h"
 
 #include <fontconfig/fontconfig.h>
+#include <fribidi.h>
 #include <ft2build.h>
+#include <hb-ft.h>
+#include <hb.h>
 #include FT_FREETYPE_H
-#include FT_ADVANCES_H
 #include FT_GLYPH_H
 #include FT_STROKER_H
 
@@ -20,8 +23,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -29,8 +34,9 @@
 #include <vector>
 
 // The device lays text out with its system fonts; here FreeType draws fonts that fontconfig finds by name. One
-// point is one pixel, as in the device's bitmap context. Layout uses unhinted advances in font units scaled to the
-// size, so measuring at another size (the shrink fit) needs no glyph loading.
+// point is one pixel, as in the device's bitmap context. As the device's text system does, HarfBuzz shapes each run
+// (joining, marks, ligatures, kerning) and FriBidi orders right-to-left runs. Layout uses the shaped advances in font
+// units scaled to the size, so measuring at another size (the shrink fit) shapes nothing again.
 
 namespace gx {
 
@@ -104,33 +110,21 @@ bool findNamedFontFile(const std::string& name, std::string& outPath, int& outIn
     return found;
 }
 
-// The font fontconfig picks for a pattern, optionally one that must hold a character.
-bool matchFontFile(const char* family, char32_t mustHold, std::string& outPath, int& outIndex)
+// The font fontconfig picks for a family.
+bool matchFontFile(const char* family, std::string& outPath, int& outIndex)
 {
     FcPattern* pattern = FcPatternCreate();
     if (!pattern)
         return false;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-    FcCharSet* charset = nullptr;
-    if (mustHold) {
-        charset = FcCharSetCreate();
-        if (charset && FcCharSetAddChar(charset, mustHold))
-            FcPatternAddCharSet(pattern, FC_CHARSET, charset);
-    }
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
     bool found = false;
     if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
-        FcCharSet* held = nullptr;
-        const bool holds = !mustHold || (FcPatternGetCharSet(match, FC_CHARSET, 0, &held) == FcResultMatch &&
-                                         FcCharSetHasChar(held, mustHold));
-        if (holds)
-            found = patternFile(match, outPath, outIndex);
+        found = patternFile(match, outPath, outIndex);
         FcPatternDestroy(match);
     }
-    if (charset)
-        FcCharSetDestroy(charset);
     FcPatternDestroy(pattern);
     return found;
 }
@@ -188,22 +182,48 @@ public:
         return face;
     }
 
-    // A face that holds the character, for characters the text's face lacks; null when no font holds it.
+    // A face that holds the character, for characters the text's face lacks; null when no font holds it. Each
+    // character is looked up once in the process, found or not: the fonts to fall back on are listed once, in
+    // fontconfig's order of preference for the default sans face, with what each holds.
     FT_Face fallbackFace(char32_t ch)
     {
         const auto cached = m_fallbackByChar.find(ch);
         if (cached != m_fallbackByChar.end())
             return cached->second;
+        ++m_fallbackLookups;
         FT_Face face = nullptr;
-        std::string path;
-        int index = 0;
-        if (m_fontconfigReady && matchFontFile("sans-serif", ch, path, index)) {
-            face = openFace(path, index);
-            if (face && FT_Get_Char_Index(face, ch) == 0)
+        const FallbackFonts& fonts = fallbackFonts();
+        if (holds(fonts.coverage, ch)) {
+            for (const FallbackFont& font : fonts.fonts) {
+                if (!holds(font.characters, ch))
+                    continue;
+                face = openFace(font.path, font.index);
+                if (face && FT_Get_Char_Index(face, ch) != 0)
+                    break;
                 face = nullptr;
+            }
         }
         m_fallbackByChar.emplace(ch, face);
         return face;
+    }
+
+    size_t fallbackLookups() const { return m_fallbackLookups; }
+
+    // HarfBuzz's font over a face, made once: it reads the face's tables in font units, whatever size FreeType
+    // draws it at, and keeps what shaping learnt of them.
+    hb_font_t* shaperFont(FT_Face face)
+    {
+        const auto cached = m_shaperFonts.find(face);
+        if (cached != m_shaperFonts.end())
+            return cached->second;
+        hb_font_t* font = nullptr;
+        if (hb_face_t* shaperFace = hb_ft_face_create_referenced(face)) {
+            font = hb_font_create(shaperFace);
+            hb_face_destroy(shaperFace);
+            hb_font_set_scale(font, face->units_per_EM, face->units_per_EM);
+        }
+        m_shaperFonts.emplace(face, font);
+        return font;
     }
 
 private:
@@ -217,13 +237,93 @@ private:
             std::atexit(FcFini);
     }
 
+    // Code points a font holds, as sorted ranges [first, last]: kept in memory of our own, whatever fontconfig
+    // does with its sets.
+    using Coverage = std::vector<std::pair<char32_t, char32_t>>;
+
+    static Coverage coverageOf(const FcCharSet* characters)
+    {
+        Coverage ranges;
+        FcChar32 map[FC_CHARSET_MAP_SIZE];
+        FcChar32 next = 0;
+        for (FcChar32 page = FcCharSetFirstPage(characters, map, &next); page != FC_CHARSET_DONE;
+             page = FcCharSetNextPage(characters, map, &next)) {
+            for (int word = 0; word < FC_CHARSET_MAP_SIZE; ++word) {
+                for (int bit = 0; bit < 32; ++bit) {
+                    if (!(map[word] & (FcChar32{1} << bit)))
+                        continue;
+                    const char32_t code = page + static_cast<FcChar32>(word * 32 + bit);
+                    if (!ranges.empty() && ranges.back().second + 1 == code)
+                        ranges.back().second = code;
+                    else
+                        ranges.emplace_back(code, code);
+                }
+            }
+        }
+        return ranges;
+    }
+
+    static bool holds(const Coverage& ranges, char32_t ch)
+    {
+        const auto after = std::upper_bound(ranges.begin(), ranges.end(), ch,
+                                            [](char32_t code, const auto& range) { return code < range.first; });
+        return after != ranges.begin() && ch <= std::prev(after)->second;
+    }
+
+    struct FallbackFont
+    {
+        std::string path;
+        int index = 0;
+        Coverage characters;
+    };
+    struct FallbackFonts
+    {
+        std::vector<FallbackFont> fonts;
+        // What the fonts hold together: a character outside it is in none of them.
+        Coverage coverage;
+    };
+
+    const FallbackFonts& fallbackFonts()
+    {
+        if (m_fallbackListed || !m_fontconfigReady)
+            return m_fallback;
+        m_fallbackListed = true;
+        FcPattern* pattern = FcPatternCreate();
+        if (!pattern)
+            return m_fallback;
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcCharSet* coverage = nullptr;
+        // Trimmed: fonts that add nothing to those before them are left out.
+        if (FcFontSet* sorted = FcFontSort(nullptr, pattern, FcTrue, &coverage, &result)) {
+            for (int i = 0; i < sorted->nfont; ++i) {
+                FallbackFont font;
+                FcCharSet* characters = nullptr;
+                if (patternFile(sorted->fonts[i], font.path, font.index) &&
+                    FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &characters) == FcResultMatch) {
+                    font.characters = coverageOf(characters);
+                    m_fallback.fonts.push_back(std::move(font));
+                }
+            }
+            FcFontSetDestroy(sorted);
+        }
+        if (coverage) {
+            m_fallback.coverage = coverageOf(coverage);
+            FcCharSetDestroy(coverage);
+        }
+        FcPatternDestroy(pattern);
+        return m_fallback;
+    }
+
     FT_Face defaultFace()
     {
         if (!m_defaultResolved) {
             m_defaultResolved = true;
             std::string path;
             int index = 0;
-            if (m_fontconfigReady && matchFontFile("sans-serif", 0, path, index))
+            if (m_fontconfigReady && matchFontFile("sans-serif", path, index))
                 m_default = openFace(path, index);
         }
         return m_default;
@@ -258,24 +358,55 @@ private:
     std::map<std::pair<std::string, int>, FT_Face> m_facesByFile;
     std::unordered_map<std::string, FT_Face> m_facesByName;
     std::unordered_map<char32_t, FT_Face> m_fallbackByChar;
+    bool m_fallbackListed = false;
+    FallbackFonts m_fallback;
+    size_t m_fallbackLookups = 0;
+    std::unordered_map<FT_Face, hb_font_t*> m_shaperFonts;
 };
 
-// ---- Shaping: glyphs and break opportunities, independent of the size
+// ---- Shaping: each paragraph's runs shaped once, independent of the size
 
-struct Glyph
+// A glyph as shaping places it, in ems of its face; offsets move it from the pen, up for y.
+struct ShapedGlyph
 {
     FT_Face face = nullptr;
     FT_UInt index = 0;
-    // Advance and kerning with the glyph before, in ems.
     double advance = 0.0;
-    double kerning = 0.0;
-    bool visible = false;
+    double offsetX = 0.0;
+    double offsetY = 0.0;
+    size_t cluster = 0;
+};
+
+// Characters [begin, end) of one level, face and script, shaped together; the glyphs in display order.
+struct Run
+{
+    size_t begin = 0;
+    size_t end = 0;
+    std::vector<ShapedGlyph> glyphs;
+};
+
+// One character of a paragraph as wrapping sees it. Shaping gives each cluster (a letter with its marks, a
+// ligature) one advance; the cluster's first character holds it, the others hold 0 and never begin a line.
+struct Cell
+{
+    double advance = 0.0;
+    bool clusterStart = false;
     bool isSpace = false;
     bool breakBefore = false;
     bool breakAfter = false;
 };
 
-using Paragraph = std::vector<Glyph>;
+struct Paragraph
+{
+    // The characters as shaped: tabs become spaces, other controls zero-width spaces (no room, no ink).
+    std::u32string text;
+    std::vector<Cell> cells;
+    std::vector<Run> runs;
+    // The bidirectional types and resolved levels of the characters, and the paragraph's direction.
+    std::vector<FriBidiCharType> types;
+    std::vector<FriBidiLevel> levels;
+    FriBidiParType direction = FRIBIDI_PAR_LTR;
+};
 
 struct ShapedText
 {
@@ -295,13 +426,211 @@ bool isControl(char32_t ch)
     return ch < 0x20 || (ch >= 0x7F && ch <= 0x9F);
 }
 
-double advanceInEms(FT_Face face, FT_UInt index)
+// The script each character is shaped in: characters common to several scripts (spaces, digits, punctuation) and
+// marks take the script of the letters before them, or at the start of the text of the first letters after them.
+std::vector<hb_script_t> scriptsOf(const std::u32string& text)
 {
-    FT_Fixed advance = 0;
-    if (FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &advance) != 0)
-        return 0.0;
-    return static_cast<double>(advance) / face->units_per_EM;
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    std::vector<hb_script_t> scripts(text.size(), HB_SCRIPT_COMMON);
+    hb_script_t last = HB_SCRIPT_INVALID;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const hb_script_t script = hb_unicode_script(unicode, text[i]);
+        if (script != HB_SCRIPT_COMMON && script != HB_SCRIPT_INHERITED && script != HB_SCRIPT_UNKNOWN)
+            last = script;
+        scripts[i] = last;
+    }
+    hb_script_t next = HB_SCRIPT_COMMON;
+    for (size_t i = text.size(); i-- > 0;) {
+        if (scripts[i] == HB_SCRIPT_INVALID)
+            scripts[i] = next;
+        else
+            next = scripts[i];
+    }
+    return scripts;
 }
+
+// Shapes the characters [begin, end) of the paragraph as one run in the direction of its level, the text around it
+// given as context.
+void shapeRun(Paragraph& paragraph, Run& run, FT_Face face, hb_script_t script, FontStore& store)
+{
+    hb_font_t* font = store.shaperFont(face);
+    hb_buffer_t* buffer = hb_buffer_create();
+    if (!font || !hb_buffer_allocation_successful(buffer)) {
+        hb_buffer_destroy(buffer);
+        return;
+    }
+    hb_buffer_add_utf32(buffer, reinterpret_cast<const uint32_t*>(paragraph.text.data()),
+                        static_cast<int>(paragraph.text.size()), static_cast<unsigned int>(run.begin),
+                        static_cast<int>(run.end - run.begin));
+    hb_buffer_set_direction(buffer, FRIBIDI_LEVEL_IS_RTL(paragraph.levels[run.begin]) ? HB_DIRECTION_RTL
+                                                                                       : HB_DIRECTION_LTR);
+    hb_buffer_set_script(buffer, script);
+    hb_buffer_set_language(buffer, hb_language_get_default());
+    hb_shape(font, buffer, nullptr, 0);
+    unsigned int count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+    const double unitsPerEm = face->units_per_EM;
+    run.glyphs.reserve(count);
+    for (unsigned int g = 0; g < count; ++g) {
+        if (infos[g].cluster < run.begin || infos[g].cluster >= run.end)
+            continue;
+        run.glyphs.push_back({face, infos[g].codepoint, positions[g].x_advance / unitsPerEm,
+                              positions[g].x_offset / unitsPerEm, positions[g].y_offset / unitsPerEm,
+                              infos[g].cluster});
+        Cell& cell = paragraph.cells[infos[g].cluster];
+        cell.advance += positions[g].x_advance / unitsPerEm;
+        cell.clusterStart = true;
+    }
+    hb_buffer_destroy(buffer);
+}
+
+// The paragraph of characters [from, to): each character's face, its bidirectional levels, and its runs shaped.
+Paragraph shapeParagraph(const std::u32string& source, size_t from, size_t to, FT_Face face, FontStore& store)
+{
+    Paragraph paragraph;
+    const size_t count = to - from;
+    paragraph.text.reserve(count);
+    paragraph.cells.resize(count);
+    std::vector<FT_Face> faces;
+    faces.reserve(count);
+    FT_Face previous = face;
+    for (size_t i = 0; i < count; ++i) {
+        const char32_t ch = source[from + i];
+        Cell& cell = paragraph.cells[i];
+        cell.isSpace = StringUtils::isUnicodeSpace(ch) && !StringUtils::isUnicodeNonBreaking(ch);
+        // Ideographs may be broken before and after, as well as at spaces; a zero-width space is a break hint.
+        cell.breakBefore = cell.breakAfter = StringUtils::isCJKUnicode(ch);
+        if (ch == 0x200B)
+            cell.breakAfter = true;
+        char32_t shaped = ch;
+        if (ch == U'\t')
+            shaped = U' ';
+        else if (isControl(ch))
+            shaped = 0x200B;
+        // A character the face lacks comes from the face of the one before when that holds it (a letter keeps its
+        // marks), else from a fallback face; shaping makes spaces itself where a face has none.
+        FT_Face chosen = face;
+        if (!StringUtils::isUnicodeSpace(shaped) && !StringUtils::isZeroWidthFormat(shaped) &&
+            FT_Get_Char_Index(face, shaped) == 0) {
+            if (previous != face && FT_Get_Char_Index(previous, shaped) != 0)
+                chosen = previous;
+            else if (FT_Face fallback = store.fallbackFace(shaped))
+                chosen = fallback;
+        }
+        previous = chosen;
+        paragraph.text.push_back(shaped);
+        faces.push_back(chosen);
+    }
+    if (count == 0 || count > static_cast<size_t>(std::numeric_limits<FriBidiStrIndex>::max()))
+        return paragraph;
+
+    // The paragraph's direction comes from its first strong letter, as on the device.
+    const auto length = static_cast<FriBidiStrIndex>(count);
+    const auto* characters = reinterpret_cast<const FriBidiChar*>(paragraph.text.data());
+    paragraph.types.resize(count);
+    paragraph.levels.assign(count, 0);
+    std::vector<FriBidiBracketType> brackets(count);
+    fribidi_get_bidi_types(characters, length, paragraph.types.data());
+    fribidi_get_bracket_types(characters, length, paragraph.types.data(), brackets.data());
+    FriBidiParType direction = FRIBIDI_PAR_ON;
+    if (fribidi_get_par_embedding_levels_ex(paragraph.types.data(), brackets.data(), length, &direction,
+                                            paragraph.levels.data()) == 0) {
+        direction = FRIBIDI_PAR_LTR;
+        paragraph.levels.assign(count, 0);
+    }
+    paragraph.direction = FRIBIDI_IS_RTL(direction) ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+
+    const std::vector<hb_script_t> scripts = scriptsOf(paragraph.text);
+    for (size_t begin = 0; begin < count;) {
+        size_t end = begin + 1;
+        while (end < count && paragraph.levels[end] == paragraph.levels[begin] && faces[end] == faces[begin] &&
+               scripts[end] == scripts[begin])
+            ++end;
+        paragraph.runs.push_back({begin, end, {}});
+        shapeRun(paragraph, paragraph.runs.back(), faces[begin], scripts[begin], store);
+        begin = end;
+    }
+    return paragraph;
+}
+
+// Puts the lines of a paragraph in display order. FriBidi reorders a line in place within arrays of the whole
+// paragraph, touching only the line's part, so a drawing makes them once per paragraph, not once per line.
+class LineOrder
+{
+public:
+    explicit LineOrder(const Paragraph& paragraph)
+        : m_paragraph(paragraph), m_levels(paragraph.levels), m_order(paragraph.text.size()),
+          m_shownAt(paragraph.text.size())
+    {
+        for (size_t i = 0; i < m_order.size(); ++i)
+            m_order[i] = static_cast<FriBidiStrIndex>(i);
+    }
+
+    // The glyphs of the characters [begin, end) as one line shows them, from the left: the line's part of each run
+    // in display order, each keeping the glyphs its shaping gave.
+    std::vector<ShapedGlyph> glyphs(size_t begin, size_t end)
+    {
+        std::vector<ShapedGlyph> glyphs;
+        const Paragraph& paragraph = m_paragraph;
+        if (end <= begin || end > m_levels.size())
+            return glyphs;
+        if (fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT, paragraph.types.data(),
+                                 static_cast<FriBidiStrIndex>(end - begin), static_cast<FriBidiStrIndex>(begin),
+                                 paragraph.direction, m_levels.data(), nullptr, m_order.data()) == 0)
+            return glyphs;
+        for (size_t at = begin; at < end; ++at)
+            m_shownAt[static_cast<size_t>(m_order[at])] = at;
+
+        // Each run's part, split where the line's end changed the level of its white space; a part's characters
+        // stand together on the line, at the place of the first one shown.
+        struct Piece
+        {
+            const Run* run;
+            size_t begin;
+            size_t end;
+            size_t shownAt;
+        };
+        std::vector<Piece> pieces;
+        const auto firstRun = std::upper_bound(paragraph.runs.begin(), paragraph.runs.end(), begin,
+                                               [](size_t at, const Run& run) { return at < run.end; });
+        for (auto run = firstRun; run != paragraph.runs.end() && run->begin < end; ++run) {
+            const size_t last = std::min(run->end, end);
+            for (size_t from = std::max(run->begin, begin); from < last;) {
+                size_t to = from + 1;
+                size_t first = m_shownAt[from];
+                for (; to < last && m_levels[to] == m_levels[from]; ++to)
+                    first = std::min(first, m_shownAt[to]);
+                pieces.push_back({&*run, from, to, first});
+                from = to;
+            }
+        }
+        std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.shownAt < b.shownAt; });
+        for (const Piece& piece : pieces) {
+            // A run's glyphs go along its characters, forwards or backwards.
+            const std::vector<ShapedGlyph>& runGlyphs = piece.run->glyphs;
+            const bool backwards = FRIBIDI_LEVEL_IS_RTL(paragraph.levels[piece.run->begin]);
+            const auto before = [backwards](size_t at) {
+                return [at, backwards](const ShapedGlyph& glyph) {
+                    return backwards ? glyph.cluster >= at : glyph.cluster < at;
+                };
+            };
+            const auto from = std::partition_point(runGlyphs.begin(), runGlyphs.end(),
+                                                   before(backwards ? piece.end : piece.begin));
+            const auto to = std::partition_point(from, runGlyphs.end(), before(backwards ? piece.begin : piece.end));
+            glyphs.insert(glyphs.end(), from, to);
+        }
+        return glyphs;
+    }
+
+    const Paragraph& paragraph() const { return m_paragraph; }
+
+private:
+    const Paragraph& m_paragraph;
+    std::vector<FriBidiLevel> m_levels;
+    std::vector<FriBidiStrIndex> m_order;
+    std::vector<size_t> m_shownAt;
+};
 
 ShapedText shapeText(const std::u32string& text, FT_Face face, FontStore& store)
 {
@@ -313,50 +642,15 @@ ShapedText shapeText(const std::u32string& text, FT_Face face, FontStore& store)
     shaped.ascent = ascent;
     shaped.lineHeight = std::max(face->height / unitsPerEm, ascent + descent);
 
-    const FT_UInt spaceIndex = FT_Get_Char_Index(face, U' ');
-    const double spaceAdvance = spaceIndex ? advanceInEms(face, spaceIndex) : 0.25;
-    const bool hasKerning = FT_HAS_KERNING(face);
-
-    shaped.paragraphs.emplace_back();
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char32_t ch = text[i];
-        if (isParagraphSeparator(ch)) {
-            // CR LF ends one paragraph.
-            if (ch == 0x0D && i + 1 < text.size() && text[i + 1] == 0x0A)
-                ++i;
-            shaped.paragraphs.emplace_back();
+    size_t begin = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !isParagraphSeparator(text[i]))
             continue;
-        }
-        Glyph glyph;
-        glyph.isSpace = StringUtils::isUnicodeSpace(ch) && !StringUtils::isUnicodeNonBreaking(ch);
-        if (isControl(ch) && ch != U'\t') {
-            shaped.paragraphs.back().push_back(glyph);
-            continue;
-        }
-        glyph.face = face;
-        glyph.index = FT_Get_Char_Index(face, ch);
-        if (glyph.index == 0 && !StringUtils::isUnicodeSpace(ch)) {
-            if (FT_Face fallback = store.fallbackFace(ch)) {
-                glyph.face = fallback;
-                glyph.index = FT_Get_Char_Index(fallback, ch);
-            }
-        }
-        if (glyph.index == 0 && StringUtils::isUnicodeSpace(ch)) {
-            glyph.advance = spaceAdvance;
-        } else {
-            glyph.advance = advanceInEms(glyph.face, glyph.index);
-            glyph.visible = !StringUtils::isUnicodeSpace(ch);
-        }
-        Paragraph& paragraph = shaped.paragraphs.back();
-        if (hasKerning && !paragraph.empty() && paragraph.back().face == face && glyph.face == face) {
-            FT_Vector kerning{0, 0};
-            if (FT_Get_Kerning(face, paragraph.back().index, glyph.index, FT_KERNING_UNSCALED, &kerning) == 0)
-                glyph.kerning = kerning.x / unitsPerEm;
-        }
-        // Ideographs may be broken before and after, as well as at spaces.
-        if (StringUtils::isCJKUnicode(ch))
-            glyph.breakBefore = glyph.breakAfter = true;
-        paragraph.push_back(glyph);
+        shaped.paragraphs.push_back(shapeParagraph(text, begin, i, face, store));
+        // CR LF ends one paragraph.
+        if (i + 1 < text.size() && text[i] == 0x0D && text[i + 1] == 0x0A)
+            ++i;
+        begin = i + 1;
     }
     return shaped;
 }
@@ -368,7 +662,9 @@ struct Line
     size_t paragraph = 0;
     size_t begin = 0;
     size_t end = 0;
-    // Points; a line broken by wrapping leaves out the spaces at the break.
+    // Where the line's shown characters end: a line broken by wrapping leaves out the spaces at the break.
+    size_t shownEnd = 0;
+    // Points, of the shown characters.
     double width = 0.0;
 };
 
@@ -382,6 +678,12 @@ struct Layout
     double ascent = 0.0;
 };
 
+// Whether a line may begin at the character: never inside a cluster.
+bool mayBeginLine(const Paragraph& paragraph, size_t at)
+{
+    return at >= paragraph.cells.size() || paragraph.cells[at].clusterStart;
+}
+
 // Greedy word wrapping inside boxWidth; lines below boxHeight are dropped, but one line is always kept.
 Layout layoutText(const ShapedText& shaped, double size, double lineSpacing, double boxWidth, double boxHeight)
 {
@@ -392,10 +694,11 @@ Layout layoutText(const ShapedText& shaped, double size, double lineSpacing, dou
     const double limit = boxWidth + kFitSlack;
 
     for (size_t p = 0; p < shaped.paragraphs.size(); ++p) {
-        const Paragraph& glyphs = shaped.paragraphs[p];
-        const size_t count = glyphs.size();
+        const Paragraph& paragraph = shaped.paragraphs[p];
+        const std::vector<Cell>& cells = paragraph.cells;
+        const size_t count = cells.size();
         if (count == 0) {
-            layout.lines.push_back({p, 0, 0, 0.0});
+            layout.lines.push_back({p, 0, 0, 0, 0.0});
             continue;
         }
         size_t position = 0;
@@ -403,45 +706,53 @@ Layout layoutText(const ShapedText& shaped, double size, double lineSpacing, dou
             const size_t begin = position;
             double x = 0.0;
             double contentEnd = 0.0;
+            size_t contentEndAt = begin;
             size_t breakAt = 0;
+            size_t breakShownEnd = 0;
             double breakWidth = 0.0;
             size_t j = begin;
             bool wrapped = false;
             for (; j < count; ++j) {
-                const Glyph& glyph = glyphs[j];
-                const double advance = (glyph.advance + (j > begin ? glyph.kerning : 0.0)) * size;
-                if (glyph.isSpace) {
+                const Cell& cell = cells[j];
+                const double advance = cell.advance * size;
+                if (cell.isSpace) {
                     x += advance;
-                    breakAt = j + 1;
-                    breakWidth = contentEnd;
+                    if (mayBeginLine(paragraph, j + 1)) {
+                        breakAt = j + 1;
+                        breakShownEnd = contentEndAt;
+                        breakWidth = contentEnd;
+                    }
                     continue;
                 }
-                if (j > begin && glyph.breakBefore) {
+                if (j > begin && cell.breakBefore && cell.clusterStart) {
                     breakAt = j;
+                    breakShownEnd = contentEndAt;
                     breakWidth = contentEnd;
                 }
-                if (j > begin && x + advance > limit) {
+                if (j > begin && cell.clusterStart && x + advance > limit) {
                     wrapped = true;
                     break;
                 }
                 x += advance;
                 contentEnd = x;
-                if (glyph.breakAfter) {
+                contentEndAt = j + 1;
+                if (cell.breakAfter && mayBeginLine(paragraph, j + 1)) {
                     breakAt = j + 1;
+                    breakShownEnd = contentEndAt;
                     breakWidth = contentEnd;
                 }
             }
             if (!wrapped) {
-                layout.lines.push_back({p, begin, count, x});
+                layout.lines.push_back({p, begin, count, count, x});
                 position = count;
             } else if (breakAt > begin) {
-                layout.lines.push_back({p, begin, breakAt, breakWidth});
+                layout.lines.push_back({p, begin, breakAt, breakShownEnd, breakWidth});
                 position = breakAt;
                 // Spaces at a break hang at the end of the line before.
-                while (position < count && glyphs[position].isSpace)
+                while (position < count && cells[position].isSpace)
                     ++position;
             } else {
-                layout.lines.push_back({p, begin, j, contentEnd});
+                layout.lines.push_back({p, begin, j, contentEndAt, contentEnd});
                 position = j;
             }
         }
@@ -486,8 +797,8 @@ int64_t largestPossibleSize(const ShapedText& shaped, int64_t fontSize, double c
     lower(shaped.lineHeight, ch + kFitSlack);
     double widest = 0.0;
     for (const Paragraph& paragraph : shaped.paragraphs) {
-        for (const Glyph& glyph : paragraph)
-            widest = std::max(widest, glyph.advance);
+        for (const Cell& cell : paragraph.cells)
+            widest = std::max(widest, cell.advance);
     }
     lower(widest, 2.0 * cw + kFitSlack);
     return size;
@@ -602,26 +913,27 @@ int drawLayout(Canvas& canvas, const ShapedText& shaped, const Layout& layout, i
     int tooLarge = 0;
     const double size = static_cast<double>(fontSize);
     FT_Face sizedFace = nullptr;
+    std::unique_ptr<LineOrder> order;
     for (size_t lineIndex = 0; lineIndex < layout.lines.size(); ++lineIndex) {
         const Line& line = layout.lines[lineIndex];
+        const double baseline = rect.y + static_cast<double>(lineIndex) * layout.lineAdvance + layout.ascent;
+        if (baseline - layout.ascent >= canvas.height() || baseline + layout.lineHeight < 0.0)
+            continue;
         double penX = rect.x;
         if (rect.horizontal == 2)
             penX += rect.width - line.width;
         else if (rect.horizontal == 3)
             penX += (rect.width - line.width) / 2.0;
-        const double baseline = rect.y + static_cast<double>(lineIndex) * layout.lineAdvance + layout.ascent;
-        if (baseline - layout.ascent >= canvas.height() || baseline + layout.lineHeight < 0.0)
-            continue;
+        if (!order || &order->paragraph() != &shaped.paragraphs[line.paragraph])
+            order = std::make_unique<LineOrder>(shaped.paragraphs[line.paragraph]);
+        const std::vector<ShapedGlyph> glyphs = order->glyphs(line.begin, line.shownEnd);
 
-        const Paragraph& glyphs = shaped.paragraphs[line.paragraph];
-        for (size_t j = line.begin; j < line.end; ++j) {
-            const Glyph& glyph = glyphs[j];
-            if (j > line.begin)
-                penX += glyph.kerning * size;
-            const double originX = penX;
+        for (const ShapedGlyph& glyph : glyphs) {
+            const double originX = penX + glyph.offsetX * size;
+            const double originY = baseline - glyph.offsetY * size;
             penX += glyph.advance * size;
             // Ink reaches about one em around its origin; glyphs that far outside the bitmap are not rasterised.
-            if (!glyph.visible || !glyph.face || originX > canvas.width() + size || originX + 2.0 * size < 0.0)
+            if (!glyph.face || originX > canvas.width() + size || originX + 2.0 * size < 0.0)
                 continue;
             if (glyph.face != sizedFace) {
                 if (FT_Set_Char_Size(glyph.face, 0, static_cast<FT_F26Dot6>(fontSize * 64), 72, 72) != 0)
@@ -648,9 +960,9 @@ int drawLayout(Canvas& canvas, const ShapedText& shaped, const Layout& layout, i
             }
             // Sub-pixel placement: the whole pixel goes into the bitmap position, the fraction into the outline.
             const double pixelX = std::floor(originX);
-            const double pixelY = std::floor(baseline);
+            const double pixelY = std::floor(originY);
             FT_Vector fraction{static_cast<FT_Pos>(std::lround((originX - pixelX) * 64.0)),
-                               -static_cast<FT_Pos>(std::lround((baseline - pixelY) * 64.0))};
+                               -static_cast<FT_Pos>(std::lround((originY - pixelY) * 64.0))};
             if (FT_Glyph_To_Bitmap(&image, FT_RENDER_MODE_NORMAL, &fraction, 1) == 0) {
                 const auto* bitmap = reinterpret_cast<FT_BitmapGlyph>(image);
                 if (bitmap->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY)
@@ -880,6 +1192,13 @@ Data getTextureDataForText(const char* text, const FontDefinition& definition, T
     outHeight = static_cast<int>(height);
     outHasPremultipliedAlpha = true;
     return data;
+}
+
+std::size_t StandInControl::getFallbackFaceLookups()
+{
+    FontStore& store = FontStore::instance();
+    std::lock_guard<std::mutex> lock(store.mutex());
+    return store.fallbackLookups();
 }
 
 // ---- Fonts of the text views

@@ -13,7 +13,9 @@
 #include "gx/renderer/vertex_types.h"
 #include "gx/ui/button.h"
 #include "gx/ui/layout_component.h"
+#include "gx/ui/list_view.h"
 #include "gx/ui/page_view.h"
+#include "gx/ui/scroll_view.h"
 #include "gx/ui/text.h"
 #include "gx/ui/text_field.h"
 #include "gx/ui/widget.h"
@@ -173,12 +175,11 @@ size_t inPoints(size_t pixelBytes)
 
 // Takes a text's letters (known before anything is shaped or made), then, only when they fit, its bitmap: a text
 // past the budget costs no shaping however long it is.
-bool takeText(gx::Label* label, size_t letters, const std::function<std::string()>& shown, const gx::Size& box,
-              const std::function<std::string()>& entry)
+bool takeText(size_t letters, const std::function<size_t()>& bitmap, const std::function<std::string()>& entry)
 {
     if (!SceneLoadBudget::takeBuild(letters + gx::StudioLoader::kBuildBytesPerNode, entry))
         return false;
-    return SceneLoadBudget::takeBuild(bitmapWeight(label, shown(), box), entry);
+    return SceneLoadBudget::takeBuild(bitmap(), entry);
 }
 
 // Whether what the label would build showing text (in the box at its first draw) fits the load's budget; taken
@@ -191,8 +192,15 @@ bool takeText(gx::Node* renderer, const std::string& text, const gx::Size& box)
     // Past the budget a text is left out without being measured: refusing costs the same however long it is.
     if (SceneLoadBudget::buildSpent())
         return false;
-    return takeText(label, label->letterBytesFor(text), [&text] { return text; }, box,
+    return takeText(label->letterBytesFor(text), [&] { return bitmapWeight(label, text, box); },
                     [renderer] { return entryOfRenderer(renderer); });
+}
+
+// The larger bitmap of the two texts a label may show in turn (a field's text and its placeholder).
+size_t largerBitmap(const gx::Label* label, const std::string& one, const std::string& other, const gx::Size& box)
+{
+    const size_t first = bitmapWeight(label, one, box);
+    return other.empty() || other == one ? first : std::max(first, bitmapWeight(label, other, box));
 }
 
 gx::Size largerOf(const gx::Size& a, const gx::Size& b)
@@ -215,8 +223,9 @@ gx::Size enteringSize(gx::Node* node, const gx::Size& parentSize)
     return node->getContentSize();
 }
 
-// The label of a text or text field drawing in its box, and what it shows; null for any other node.
-gx::Label* boxedLabel(gx::Node* node, std::string& shown)
+// The label of a text or text field drawing in its box, what it shows and, for a field, the placeholder it shows
+// once its text is cleared; null for any other node.
+gx::Label* boxedLabel(gx::Node* node, std::string& shown, std::string& placeholder)
 {
     if (auto* text = dynamic_cast<gx::ui::Text*>(node)) {
         shown = text->getString();
@@ -226,23 +235,29 @@ gx::Label* boxedLabel(gx::Node* node, std::string& shown)
         gx::ui::UIGXTextField* renderer = field->getRenderer();
         // The renderer's own string is the input; the label shows the mask or the placeholder.
         shown = renderer ? renderer->gx::Label::getString() : std::string();
+        placeholder = field->getPlaceHolder();
         return field->isIgnoreContentAdaptWithSize() ? nullptr : renderer;
     }
     return nullptr;
 }
 
 // Weighs what the text or field draws in the box it enters at, when larger than the box it was weighed in (its
-// size as read); it shows nothing when the budget does not take it.
+// size as read): what the larger box adds to the bitmap taken already, so the text is weighed once, at what it
+// draws. It shows nothing when the budget does not take it.
 void weighEnteringBox(gx::Node* node, const gx::Size& box)
 {
     std::string shown;
-    gx::Label* label = boxedLabel(node, shown);
+    std::string placeholder;
+    gx::Label* label = boxedLabel(node, shown, placeholder);
     const gx::Size& weighed = node->getContentSize();
-    if (!label || shown.empty() || (box.width <= weighed.width && box.height <= weighed.height))
+    if (!label || (shown.empty() && placeholder.empty()) || (box.width <= weighed.width && box.height <= weighed.height))
         return;
-    if (!SceneLoadBudget::buildSpent() &&
-        SceneLoadBudget::takeBuild(bitmapWeight(label, shown, box), [node] { return entryName(node); }))
-        return;
+    if (!SceneLoadBudget::buildSpent()) {
+        const size_t drawn = largerBitmap(label, shown, placeholder, box);
+        const size_t taken = largerBitmap(label, shown, placeholder, weighed);
+        if (SceneLoadBudget::takeBuild(drawn > taken ? drawn - taken : 0, [node] { return entryName(node); }))
+            return;
+    }
     if (auto* text = dynamic_cast<gx::ui::Text*>(node)) {
         text->setString(std::string());
     } else if (auto* field = dynamic_cast<gx::ui::TextField*>(node)) {
@@ -250,6 +265,42 @@ void weighEnteringBox(gx::Node* node, const gx::Size& box)
         field->setPlaceHolder(std::string());
     }
     SceneLoadBudget::noteBuiltPlain();
+}
+
+// The entries being built, outermost first: the box each takes on entering a scene, and the one its children size
+// themselves in (main thread only).
+struct EnteringFrame
+{
+    gx::Size box;
+    gx::Size container; // a scroll view's inner container, never smaller than the view
+    bool pages = false; // a page view sizes its pages to itself
+    bool items = false; // a list view's items take their percent sizes of the view itself
+};
+
+struct EnteringBoxes
+{
+    std::vector<EnteringFrame> frames;
+    bool nestedRootGiven = false; // the next entry is a nested file's root, which takes its entry's box
+    gx::Size nestedRoot;
+};
+EnteringBoxes s_entering;
+
+// The box a node takes on entering under the entry of the frame.
+gx::Size boxUnder(gx::Node* node, const EnteringFrame& parent)
+{
+    if (parent.pages)
+        return largerOf(enteringSize(node, parent.box), parent.box);
+    const auto* widget = dynamic_cast<const gx::ui::Widget*>(node);
+    const bool ownPercent = widget && !widget->isLayoutComponentEnabled();
+    return enteringSize(node, parent.items && ownPercent ? parent.box : parent.container);
+}
+
+// The box of an entry built with no entry around it: a root, under the window, taken at least at the visible size
+// (as StudioLoader::createNodeWithVisibleSize gives it).
+gx::Size rootBox(gx::Node* node)
+{
+    const gx::Director* director = gx::Director::getInstance();
+    return largerOf(enteringSize(node, director->getWinSize()), director->getVisibleSize());
 }
 
 } // namespace
@@ -282,21 +333,26 @@ void showFieldTexts(gx::ui::TextField* field, const std::string& text, const std
 {
     gx::ui::UIGXTextField* renderer = field->getRenderer();
     bool fits = true;
-    if (renderer && SceneLoadBudget::inLoad()) {
-        if (text.empty() || !field->isPasswordEnabled()) {
-            fits = takeText(renderer, text.empty() ? placeholder : text, box);
-        } else if (SceneLoadBudget::buildSpent()) {
+    if (renderer && SceneLoadBudget::inLoad() && !(text.empty() && placeholder.empty())) {
+        if (SceneLoadBudget::buildSpent()) {
             fits = false;
         } else {
-            // The mask's letters are known from the two lengths: the field's text, cut at its limit, and the style.
+            // What the field can show: its text, masked when a password (the mask's letters known from the two
+            // lengths: the text cut at its limit, and the style), and its placeholder once the text is cleared.
+            const bool masked = field->isPasswordEnabled() && !text.empty();
             size_t characters = gx::Label::characterCount(text);
-            if (field->isMaxLengthEnabled())
+            if (masked && field->isMaxLengthEnabled())
                 characters = std::min(characters, static_cast<size_t>(std::max(field->getMaxLength(), 0)));
-            const size_t letters = std::min(renderer->passwordMaskLength(characters),
-                                            static_cast<size_t>(gx::Label::kMaxStringLength));
-            fits = takeText(renderer, letters * sizeof(gx::V3F_C4B_T2F_Quad),
-                            [&] { return renderer->passwordMask(characters); }, box,
-                            [field] { return entryName(field); });
+            const size_t textLetters =
+                masked ? std::min(renderer->passwordMaskLength(characters),
+                                  static_cast<size_t>(gx::Label::kMaxStringLength)) *
+                             sizeof(gx::V3F_C4B_T2F_Quad)
+                       : renderer->letterBytesFor(text);
+            const size_t letters = std::max(textLetters, renderer->letterBytesFor(placeholder));
+            fits = takeText(
+                letters,
+                [&] { return largerBitmap(renderer, masked ? renderer->passwordMask(characters) : text, placeholder, box); },
+                [field] { return entryName(field); });
         }
     }
     // The text first: a placeholder given after it is not drawn.
@@ -330,36 +386,54 @@ std::string glyphsWithinBudget(const gx::Node* entry, const std::string& text)
     return SceneLoadBudget::takeBuild(bytes, [entry] { return entryName(entry); }) ? text : std::string();
 }
 
-void weighBoxesOnEntering(gx::Node* root)
+EnteringBox::EnteringBox(gx::Node* entry) : m_open(entry && SceneLoadBudget::inLoad())
 {
-    if (!root || !SceneLoadBudget::inLoad())
+    if (!m_open)
         return;
-    gx::Director* director = gx::Director::getInstance();
-    // Walked without recursion: nested files make trees deeper than one file's.
-    struct Pending
-    {
-        gx::Node* node;
-        gx::Size parentSize;
-        bool takesParentSize; // a page view sizes its pages to itself
-    };
-    std::vector<Pending> pending{{root, director->getWinSize(), false}};
-    while (!pending.empty()) {
-        const Pending next = pending.back();
-        pending.pop_back();
-        gx::Size size = enteringSize(next.node, next.parentSize);
-        if (next.takesParentSize)
-            size = largerOf(size, next.parentSize);
-        if (next.node == root)
-            size = largerOf(size, director->getVisibleSize());
-        weighEnteringBox(next.node, size);
-        const bool pages = dynamic_cast<gx::ui::PageView*>(next.node) != nullptr;
-        for (gx::Node* child : next.node->getChildren()) {
-            // A scroll view's children sit in its inner container, never smaller than the view.
-            gx::Node* parent = child->getParent();
-            const gx::Size around = parent && parent != next.node ? largerOf(parent->getContentSize(), size) : size;
-            pending.push_back({child, pages ? size : around, pages});
-        }
+    gx::Size box;
+    if (s_entering.nestedRootGiven) {
+        box = s_entering.nestedRoot;
+        s_entering.nestedRootGiven = false;
+    } else {
+        box = s_entering.frames.empty() ? rootBox(entry) : boxUnder(entry, s_entering.frames.back());
     }
+    weighEnteringBox(entry, box);
+    EnteringFrame frame;
+    frame.box = box;
+    frame.container = box;
+    if (auto* view = dynamic_cast<gx::ui::ScrollView*>(entry)) {
+        frame.container = largerOf(view->getInnerContainerSize(), box);
+        frame.pages = dynamic_cast<gx::ui::PageView*>(entry) != nullptr;
+        frame.items = dynamic_cast<gx::ui::ListView*>(entry) != nullptr;
+    }
+    s_entering.frames.push_back(frame);
+}
+
+EnteringBox::~EnteringBox()
+{
+    if (m_open)
+        s_entering.frames.pop_back();
+}
+
+NestedRootBox::NestedRootBox(const EntryOptions& applyEntryOptions)
+    : m_outerGiven(s_entering.nestedRootGiven), m_outer(s_entering.nestedRoot)
+{
+    // A file's root that is itself a nested file's takes the outermost entry's box, whose options it ends with.
+    if (m_outerGiven || !applyEntryOptions || !SceneLoadBudget::inLoad())
+        return;
+    gx::Node* entry = gx::Node::create();
+    if (!entry)
+        return;
+    applyEntryOptions(entry);
+    s_entering.nestedRoot = s_entering.frames.empty() ? rootBox(entry) : boxUnder(entry, s_entering.frames.back());
+    s_entering.nestedRootGiven = true;
+}
+
+NestedRootBox::~NestedRootBox()
+{
+    // Also when the file built no root.
+    s_entering.nestedRootGiven = m_outerGiven;
+    s_entering.nestedRoot = m_outer;
 }
 
 void forgetFilesOfLoad()

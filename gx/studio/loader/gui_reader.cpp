@@ -131,7 +131,6 @@ gx::ui::Widget* GUIReader::widgetFromJsonFile(const char* fileName)
         WidgetPropertiesReader0250 reader;
         widget = reader.createWidget(document, uiFileDirectory(), name);
     }
-    budget.finish(widget);
     return widget;
 }
 
@@ -168,9 +167,7 @@ gx::ui::Widget* GUIReader::widgetFromBinaryFile(const char* fileName)
         return nullptr;
     }
     WidgetPropertiesReader0300 reader;
-    gx::ui::Widget* widget = reader.createWidgetFromBinary(&loader, root, name.c_str());
-    budget.finish(widget);
-    return widget;
+    return reader.createWidgetFromBinary(&loader, root, name.c_str());
 }
 
 void GUIReader::registerCustomReader(const std::string& className, gx::Ref* object, CustomPropertyCallback callback)

@@ -176,12 +176,6 @@ SceneLoadBudget::~SceneLoadBudget()
     }
 }
 
-void SceneLoadBudget::finish(gx::Node* root) const
-{
-    if (s_budget.scopes == 1)
-        weighBoxesOnEntering(root);
-}
-
 void SceneLoadBudget::noteBuiltPlain(size_t entries)
 {
     if (s_budget.scopes > 0 && s_budget.buildSpent)

@@ -156,7 +156,6 @@ gx::Node* SceneReader::createNodeWithSceneFile(const std::string& fileName, Atta
         node = readBinary(fileName, attachType);
     else
         gx::log("read file [%s] error!\n", fileName.c_str());
-    budget.finish(node);
     // Held until the next load: getNodeByTag searches it after its caller may have let it go.
     m_node = node;
     if (m_node)

@@ -6,6 +6,7 @@
 #include "gx/studio/loader/com_audio_reader.h"
 #include "gx/studio/loader/flat_buffers_serialize.h"
 #include "gx/studio/loader/internal/common_options.h"
+#include "gx/studio/loader/internal/entry_builds.h"
 #include "gx/studio/loader/internal/nested_scene_guard.h"
 #include "gx/studio/loader/project_node_reader.h"
 #include "gx/studio/timeline/timeline_frame.h"
@@ -227,9 +228,7 @@ Node* StudioLoader::loadBuffer(const unsigned char* bytes, size_t size, const st
                 frames->addSpriteFramesWithFile(plist->str());
         }
     }
-    Node* node = walk(scene->nodeTree(), callback, depth, simulator);
-    budget.finish(node);
-    return node;
+    return walk(scene->nodeTree(), callback, depth, simulator);
 }
 
 Node* StudioLoader::createNodeFromTree(const studio::schema::SceneObject* tree, const NodeLoadCallback& callback)
@@ -238,9 +237,7 @@ Node* StudioLoader::createNodeFromTree(const studio::schema::SceneObject* tree, 
     const studio::detail::SceneLoadBudget budget("a scene tree");
     if (!studio::detail::SceneLoadBudget::takeEntries(tree, "a scene tree"))
         return nullptr;
-    Node* node = walk(tree, callback, 0);
-    budget.finish(node);
-    return node;
+    return walk(tree, callback, 0);
 }
 
 Node* StudioLoader::createNodeFromTree(const studio::schema::SceneObject* tree)
@@ -274,6 +271,7 @@ Node* StudioLoader::walk(const studio::schema::SceneObject* tree, const NodeLoad
     if (!node)
         return nullptr;
 
+    const studio::detail::EnteringBox entering(node);
     if (const auto* children = tree->children()) {
         for (const studio::schema::SceneObject* entry : *children) {
             Node* child = walk(entry, callback, depth + 1, simulator);
@@ -301,6 +299,10 @@ Node* StudioLoader::nestedScene(const studio::schema::SceneObject* tree, const N
     const std::string fileName = studio::detail::text(options->fileName());
     FileUtils* files = FileUtils::getInstance();
     if (!fileName.empty() && files->isFileExist(fileName)) {
+        // The nested root takes the entry's options once built: its tree is weighed in the box they give it.
+        const studio::detail::NestedRootBox rootBox([table](Node* entry) {
+            studio::ProjectNodeReader::getInstance()->setPropsWithFlatBuffers(entry, table);
+        });
         const std::string fullPath = files->fullPathForFilename(fileName);
         studio::detail::NestedSceneGuard guard(fullPath);
         if (!guard.entered()) {

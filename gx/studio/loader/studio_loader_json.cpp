@@ -110,7 +110,6 @@ Node* StudioLoader::loadNodeWithFile(const std::string& filename)
     }
     Node* node = loadNodeWithContent(content);
     studio::timeline::ActionTimelineCache::getInstance()->loadAnimationActionWithContent(filename, content);
-    budget.finish(node);
     return node;
 }
 
@@ -145,9 +144,7 @@ Node* StudioLoader::loadNodeWithContent(const std::string& content)
         log("StudioLoader: a JSON scene has no \"nodeTree\"");
         return nullptr;
     }
-    Node* node = loadJsonNode(json->getSubDictionary(document, "nodeTree"), 0);
-    budget.finish(node);
-    return node;
+    return loadJsonNode(json->getSubDictionary(document, "nodeTree"), 0);
 }
 
 Node* StudioLoader::loadJsonNode(const rapidjson::Value& object, unsigned level)
@@ -176,6 +173,7 @@ Node* StudioLoader::loadJsonNode(const rapidjson::Value& object, unsigned level)
             node->addComponent(component);
     }
 
+    const studio::detail::EnteringBox entering(node);
     const int children = json->getArrayCount(object, "children");
     for (int i = 0; i < children; ++i) {
         if (Node* child = loadJsonNode(json->getSubDictionary(object, "children", i), level + 1))
@@ -292,6 +290,13 @@ Node* StudioLoader::loadJsonSubGraph(const rapidjson::Value& options)
     if (!fileName.empty()) {
         // The rest of this file keeps its own folder and version.
         JsonFileState state(m_jsonPath, m_studioVersion);
+        // The nested root takes the entry's size, when it gives one, once built: its tree is weighed in it.
+        DictionaryHelper* json = DictionaryHelper::getInstance();
+        const bool sized = json->getFloatValue(options, "width") != 0 || json->getFloatValue(options, "height") != 0;
+        const studio::detail::NestedRootBox rootBox(
+            sized ? studio::detail::NestedRootBox::EntryOptions(
+                        [this, &options](Node* entry) { applyJsonNodeProperties(entry, options); })
+                  : studio::detail::NestedRootBox::EntryOptions());
         const unsigned outer = m_jsonOuterDepth;
         m_jsonOuterDepth = m_jsonEntryDepth; // the nested root takes the entry's place
         node = createNode(fileName);

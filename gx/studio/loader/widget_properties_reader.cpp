@@ -243,6 +243,7 @@ Widget* WidgetPropertiesReader0300::widgetFromJsonDictionary(const rapidjson::Va
     if (!widget)
         return nullptr;
 
+    const detail::EnteringBox entering(widget);
     const int count = json->getArrayCount(node, "children", 0);
     for (int i = 0; i < count; ++i) {
         Widget* child = widgetFromJsonDictionary(json->getSubDictionary(node, "children", i), depth + 1);
@@ -374,6 +375,7 @@ Widget* WidgetPropertiesReader0300::widgetFromBinary(BinaryDocument* loader, con
     if (!widget)
         return nullptr;
 
+    const detail::EnteringBox entering(widget);
     if (childrenNode && childrenNode->getType(loader) == 4) {
         for (const BinaryNode& entry : detail::BinaryChildren(*childrenNode, *loader)) {
             if (entry.getType(loader) != 3)

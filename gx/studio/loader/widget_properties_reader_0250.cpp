@@ -134,6 +134,7 @@ Widget* WidgetPropertiesReader0250::widgetFromJsonDictionary(const rapidjson::Va
     if (!widget)
         return nullptr;
 
+    const detail::EnteringBox entering(widget);
     const int count = json()->getArrayCount(node, "children", 0);
     for (int i = 0; i < count; ++i) {
         // Positions are kept as read: these files place children without the parent's anchor offset.

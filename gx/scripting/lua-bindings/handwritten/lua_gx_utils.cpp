@@ -109,7 +109,8 @@ int gx_utils_captureScreen(lua_State* L)
         });
     };
 
-    const std::string fullPath = writableFullPath(name);
+    // A full path inside the writable folder, or a name under it.
+    const std::string fullPath = writableFullPathOrName(name);
     if (fullPath.empty()) {
         gx::log("gx.utils:captureScreen: \"%s\" does not name a file under the writable folder", name.c_str());
         // Answered like a capture the engine refuses: once, from the main-thread queue.

@@ -4,6 +4,7 @@
 
 #include "gx/base/math/geometry.h"
 
+#include <functional>
 #include <string>
 
 namespace gx {
@@ -72,9 +73,9 @@ gx::Size customBox(const gx::ui::Widget* widget);
 void showTitle(gx::ui::Button* button, const std::string& text);
 
 /** Gives the text field its text and placeholder once its font, size, limits and password style are set, so what
- *  it shows is drawn once: weighed first in the box (what the field shows: its text, masked when a password, or
- *  the placeholder without one; a mask's letters known from the two lengths before the mask is made), and both
- *  left out when the load's budget does not take it. */
+ *  it shows is drawn once: weighed first in the box at what the field can show, the larger of its text (masked
+ *  when a password; a mask's letters known from the two lengths before the mask is made) and its placeholder,
+ *  which it shows once the text is cleared; both left out when the load's budget does not take them. */
 void showFieldTexts(gx::ui::TextField* field, const std::string& text, const std::string& placeholder,
                     const gx::Size& box);
 
@@ -87,11 +88,42 @@ bool madeNodesWithinBudget(const gx::Node* built, bool countsItself = false);
 /** The same for a text shown in a character map's cells (the entry's widget): its glyph quads. */
 std::string glyphsWithinBudget(const gx::Node* entry, const std::string& text);
 
-/** The tree a load hands over, as it enters a scene: a text or text field whose percent size, or layout component,
- *  gives it a box larger than the one it was weighed in (a root taking the visible size, as
- *  StudioLoader::createNodeWithVisibleSize gives it, and the window around it) takes what it draws in that box from
- *  the budget first, and shows nothing when the budget does not take it. */
-void weighBoxesOnEntering(gx::Node* root);
+/**
+ * While alive, the entries built are children of the entry given, which was just built (its options applied, its
+ * children not yet built). The entry first weighs what its text or text field draws, text and placeholder alike, in
+ * the box it takes on entering a scene when that is larger than the box it was weighed in; it shows nothing when
+ * the budget does not take it. So a load weighs in file order, as its entries are built. The box follows the
+ * engine's sizing: a percent size of the parent's box (an item of a list view takes it of the list view itself, a
+ * child of a scroll view of its inner container, a page is at least its page view), a layout component's box, and
+ * for an entry with none around it (a root) the window, taken at least at the visible size. Outside a load nothing.
+ */
+class EnteringBox
+{
+public:
+    explicit EnteringBox(gx::Node* entry);
+    ~EnteringBox();
+    EnteringBox(const EnteringBox&) = delete;
+    EnteringBox& operator=(const EnteringBox&) = delete;
+
+private:
+    bool m_open;
+};
+
+/** While alive, the root of the file an entry nests takes the box the entry takes (its options, which are applied to
+ *  that root once it is built, applied to a plain node first); no box without options. Outside a load nothing. */
+class NestedRootBox
+{
+public:
+    using EntryOptions = std::function<void(gx::Node*)>;
+    explicit NestedRootBox(const EntryOptions& applyEntryOptions);
+    ~NestedRootBox();
+    NestedRootBox(const NestedRootBox&) = delete;
+    NestedRootBox& operator=(const NestedRootBox&) = delete;
+
+private:
+    bool m_outerGiven;
+    gx::Size m_outer;
+};
 
 /** Forgets what the load read; the budget calls it when its outermost scope ends. */
 void forgetFilesOfLoad();

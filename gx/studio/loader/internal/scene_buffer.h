@@ -8,10 +8,6 @@
 #include <functional>
 #include <string>
 
-namespace gx {
-class Node;
-}
-
 namespace studio::detail {
 
 /** Nesting that a scene buffer's verifier and the loader's tree walk accept (a 100-level tree loads). */
@@ -57,9 +53,9 @@ bool readSceneShape(const uint8_t* data, size_t size, size_t entryLimit, SceneSh
  * One load's budget, which the files it nests share: the outermost scope starts it, the scopes of nested files draw
  * on it. Sharing (a table reached from many parents) and nesting (a file named many times) make many nodes from few
  * bytes, and entries within their own caps add up, so what a load may build is counted here: its nodes, the bytes
- * of the files it nests and of what its entries build. A refusal logs one line per load and kind; the line of the
- * entries' build, when the outermost scope ends, names the file and the entry where the cut began and counts the
- * entries built plain. Main thread only.
+ * of the files it nests and of what its entries build, taken in file order as the entries are built. A refusal logs
+ * one line per load and kind; the line of the entries' build, when the outermost scope ends, names the file and the
+ * first entry left out and counts the entries built plain. Main thread only.
  */
 class SceneLoadBudget
 {
@@ -84,17 +80,14 @@ public:
     static bool takeNestedFrames(const uint8_t* data, size_t size, const std::string& file);
     /** Inside a load, takes the bytes an entry will build (StudioLoader::kMaxBuildBytesPerLoad in all) before it
      *  builds them; false when fewer are left, and for every entry after that one, which leave them out. The entry
-     *  (as the log line names it: "a Text named \"title\""), asked only of the first refused, is where the cut
-     *  began. Outside a load always true. */
+     *  (as the log line names it: "a Text named \"title\""), asked only of the first refused, is the first left
+     *  out. Outside a load always true. */
     static bool takeBuild(size_t bytes, const std::function<std::string()>& entry);
     /** Whether the running load refused what an entry would build: later entries are left out unbuilt. */
     static bool buildSpent();
     /** Counts entries built plain (a stand-in, a widget without its text, or nothing) once the build budget is
      *  spent, for the log line; nothing before. */
     static void noteBuiltPlain(size_t entries = 1);
-    /** Hands the load's tree over: at the outermost scope, what its texts draw in the boxes they take on entering
-     *  a scene is weighed first (weighBoxesOnEntering); inside a load that holds this one, nothing. */
-    void finish(gx::Node* root) const;
     /** Whether the running load refused a tree or an entry for the nodes it would make. */
     static bool nodesRefused();
     /** Whether a load is running. */
