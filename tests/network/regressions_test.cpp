@@ -1,5 +1,4 @@
 // Regressions of the networking area.
-#include "gx/files/file_utils.h"
 #include "gx/network/downloader.h"
 #include "gx/network/http_client.h"
 #include "gx/network/http_request.h"
@@ -159,9 +158,7 @@ TEST(Regression, Issue194_TheHttpClientsEndLeavesNoThreadOfItsRequestsBehind)
     server.setFile("/quick", "reply");
     server.setFault("/held", test::HttpFault::holding());
     HttpClient* client = HttpClient::getInstance();
-    const std::vector<std::string> searchPaths = FileUtils::getInstance()->getSearchPaths();
-    FileUtils::getInstance()->addSearchPath(certificates.folder(), true);
-    client->setSSLVerification("ca.pem");
+    client->setSSLVerification(certificates.caPem());
     const size_t before = test::processThreadCount();
 
     std::vector<std::string> delivered;
@@ -195,7 +192,6 @@ TEST(Regression, Issue194_TheHttpClientsEndLeavesNoThreadOfItsRequestsBehind)
     HttpClient::endRequests();
     EXPECT_EQ(test::processThreadCount(), before);
     client->setSSLVerification("");
-    FileUtils::getInstance()->setSearchPaths(searchPaths);
 }
 
 } // namespace
