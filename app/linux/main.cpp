@@ -16,11 +16,13 @@
 #include "gx/base/utils.h"
 #include "gx/director/director.h"
 #include "gx/director/frame_drawn_hook.h"
+#include "gx/network/http_client.h"
 #include "gx/scripting/lua/lua_error_count.h"
 #include "gx/scripting/lua/lua_stack.h"
 #include "sdk/linux/sdk_stand_in_control.h"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -233,6 +235,10 @@ int main(int argc, char** argv)
     gx::setFrameDrawnHook(nullptr);
     // The client's end tears down what is left outside any turn, in order; what outlives main goes with the process.
     const gx::Turn::Teardown teardown("the client's end");
+    // Network work ends first: transfers still running are cancelled and their threads end, so none is still at work
+    // (its TLS library's state with it) as the process exits, and what they post is posted before the purge drops it.
+    gx::network::HttpClient::endRequests();
+    SdkStandInControl::endUrlSession(std::chrono::milliseconds(0));
     if (!purgedInLoop) {
         // The game's sound ends with the run, which closes the audio device before the process ends. It ends while
         // the director still lives: the audio engine's teardown reaches for the director, and none may be made

@@ -11,16 +11,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <memory>
-#include <system_error>
-#include <thread>
 #include <utility>
 
-// Hand-off: sendImmediate (main thread) retains the request, makes its response and starts a detached thread. The
-// thread reads the client's settings under their locks, runs the exchange through the target's connection, fills
-// the response and posts the delivery to the scheduler's queue; the delivery (main thread) calls the callback and
-// releases the response and the request. Reference counts are therefore only ever touched on the main thread.
+// Hand-off: sendImmediate (main thread) retains the request, makes its response and starts a thread of the client's
+// workers, which only the end (endRequests) waits for. The thread reads the client's settings under their
+// locks, runs the exchange through the target's connection, fills the response and posts the delivery to the
+// scheduler's queue; the delivery (main thread) calls the callback and releases the response and the request.
+// Reference counts are therefore only ever touched on the main thread.
 
 namespace gx::network {
 
@@ -108,16 +108,38 @@ std::string cut(std::string text)
     return text;
 }
 
+// Set once the client is made, so its end never makes one.
+std::atomic<HttpClient*> s_made{nullptr};
+
+// Cancelled exchanges stop within about a second; this bounds one that does not.
+constexpr std::chrono::seconds kEndLimit{10};
+
 } // namespace
 
 HttpClient* HttpClient::getInstance()
 {
-    // Never destroyed: detached workers may still be finishing when the process ends.
-    static HttpClient* s_client = new HttpClient();
+    // Never destroyed: a worker whose end nobody waited for may still be finishing when the process ends.
+    static HttpClient* s_client = [] {
+        auto* client = new HttpClient();
+        s_made.store(client);
+        return client;
+    }();
     return s_client;
 }
 
-HttpClient::HttpClient() : m_threadCount(1)
+void HttpClient::endRequests()
+{
+    HttpClient* client = s_made.load();
+    if (!client)
+        return;
+    client->m_cancel.store(true);
+    if (!client->m_workers.join(kEndLimit))
+        gx::log("HttpClient: requests still running %lld s after they were cancelled",
+                static_cast<long long>(kEndLimit.count()));
+    client->m_cancel.store(false);
+}
+
+HttpClient::HttpClient()
 {
     m_scheduler = Director::getInstance()->getScheduler();
     if (m_scheduler)
@@ -203,9 +225,9 @@ int64_t HttpClient::getMaxResponseBytes()
     return m_maxResponseBytes.load();
 }
 
-int HttpClient::getRunningRequestCount() const
+int HttpClient::getRunningRequestCount()
 {
-    return m_threadCount.load() - 1;
+    return static_cast<int>(m_workers.running());
 }
 
 void HttpClient::sendImmediate(HttpRequest* request)
@@ -226,14 +248,11 @@ void HttpClient::sendImmediate(HttpRequest* request)
     }
     request->retain();
     auto* response = new HttpResponse(request);
-    ++m_threadCount;
-    try {
-        std::thread(&HttpClient::networkThreadAlone, this, request, response).detach();
-    } catch (const std::system_error& error) {
-        --m_threadCount;
-        gx::log("HttpClient: cannot start a thread for %s: %s", urlForLog(request->getUrl()).c_str(), error.what());
+    std::string reason;
+    if (!m_workers.start([this, request, response] { networkThreadAlone(request, response); }, &reason)) {
+        gx::log("HttpClient: cannot start a thread for %s: %s", urlForLog(request->getUrl()).c_str(), reason.c_str());
         response->setResponseCode(-1);
-        response->setErrorBuffer(cut(std::string("cannot start a thread: ") + error.what()));
+        response->setErrorBuffer(cut("cannot start a thread: " + reason));
         post(request, response);
     }
 }
@@ -257,6 +276,7 @@ void HttpClient::networkThreadAlone(HttpRequest* request, HttpResponse* response
         exchange.anchorCertificate = m_anchorCertificate;
     }
     exchange.maxBodyBytes = m_maxResponseBytes.load();
+    exchange.cancel = &m_cancel;
     {
         std::lock_guard<std::mutex> lock(m_cookieMutex);
         if (m_cookie) {
@@ -298,7 +318,6 @@ void HttpClient::networkThreadAlone(HttpRequest* request, HttpResponse* response
     }
 
     post(request, response);
-    --m_threadCount;
 }
 
 void HttpClient::post(HttpRequest* request, HttpResponse* response)

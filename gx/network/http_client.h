@@ -1,6 +1,8 @@
 #pragma once
 // gx::network::HttpClient: runs each script HTTP request on a thread of its own and answers on the main thread.
 
+#include "gx/base/thread_group.h"
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -19,9 +21,10 @@ class HttpRequest;
 class HttpResponse;
 
 /**
- * The process's HTTP client. sendImmediate starts one detached thread per request; the response reaches the
- * request's callback through the director scheduler's queue of posted functions, so it always runs on the main
- * thread (and not while the director is paused). Certificate checks are always on.
+ * The process's HTTP client. sendImmediate runs each request at once on a thread of its own, outside any queue; the
+ * response reaches the request's callback through the director scheduler's queue of posted functions, so it always
+ * runs on the main thread (and not while the director is paused). Certificate checks are always on. The threads stay
+ * the client's until they have ended, so the process's end can cancel and join them (endRequests).
  */
 class HttpClient
 {
@@ -59,8 +62,16 @@ public:
     void setMaxResponseBytes(int64_t bytes);
     int64_t getMaxResponseBytes();
 
-    /** Requests whose thread has not finished yet. */
-    int getRunningRequestCount() const;
+    /** Requests whose thread has not ended yet. */
+    int getRunningRequestCount();
+
+    /**
+     * Cancels the requests still running (they fail with code -1, as on a lost connection) and waits until every
+     * request's thread has ended; their deliveries stay posted to the main thread. The client's end calls it before
+     * the director's purge drops what was posted, and so do tests that send requests; nothing when no client was
+     * made. Later requests run as before. Main thread.
+     */
+    static void endRequests();
 
     virtual ~HttpClient();
 
@@ -76,7 +87,9 @@ private:
     std::mutex m_timeoutMutex;
     int m_timeoutForConnect = 30;
 
-    std::atomic<int> m_threadCount{0};
+    ThreadGroup m_workers;
+    // Read by every exchange: set, the running ones stop.
+    std::atomic<bool> m_cancel{false};
 
     std::mutex m_schedulerMutex;
     Scheduler* m_scheduler = nullptr;

@@ -3,6 +3,7 @@
 
 #include "gx/network/http_cookie.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -29,6 +30,8 @@ struct HttpConnectionRequest
     bool wantCookies = false;
     /** Only https, for the URL and for every redirect (exchanges that carry secrets); else http and https. */
     bool httpsOnly = false;
+    /** Once this is set, the exchange stops within about a second and fails as "cancelled"; null: never. */
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 /** What came back. */

@@ -1,6 +1,5 @@
 #include "sdk/linux/sdk_stand_in_control.h"
 
-#include "gx/base/log.h"
 #include "sdk/linux/internal/sdk_stand_in_state.h"
 #include "sdk/platform/notification_center.h"
 #include "sdk/platform/ui_view.h"
@@ -37,8 +36,7 @@ StandInState& state()
 void SdkStandInControl::reset()
 {
     // A transfer still on its way would finish into the next test, or into a process tearing down its statics.
-    if (!sdk_stand_in::waitForUrlSessionIdle(std::chrono::seconds(10)))
-        gx::log("SdkStandInControl: URL-session transfers still running after 10 s");
+    endUrlSession(std::chrono::seconds(10));
     {
         StandInState& s = state();
         std::lock_guard<std::mutex> lock(s.mutex);

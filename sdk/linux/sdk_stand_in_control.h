@@ -2,6 +2,7 @@
 // Test control of the SDK stand-ins: what they were asked, in order, how they answer, the URL session's settings and
 // the alerts the SDK showed.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -39,8 +40,9 @@ struct ScriptMessage;
 class SdkStandInControl
 {
 public:
-    /** Forgets the calls, the alerts, the attribution record and the sign-in services' scripts; the foreground
-     *  window is back and the URL session trusts the system's authorities with the requests' own timeouts. */
+    /** Ends the URL session (endUrlSession, ten seconds' patience), then forgets the calls, the alerts, the
+     *  attribution record and the sign-in services' scripts; the foreground window is back and the URL session trusts
+     *  the system's authorities with the requests' own timeouts. */
     static void reset();
     /** The calls the stand-ins took so far, by name ("SocialLogin.logIn", "AppleIdProvider.performRequests", ...). */
     static std::vector<std::string> calls();
@@ -54,6 +56,11 @@ public:
     static void setTimeoutOverride(double seconds);
     /** True on the URL session's queue, where completions run. */
     static bool isOnUrlSessionQueue();
+    /** The session's end, as the process's: transfers still running after the patience are cancelled (their
+     *  completions get the error "cancelled"), every completion runs and every thread of the session ends; the next
+     *  transfer starts it again. False, logged, when some transfer or completion still ran ten seconds after its
+     *  cancel (its threads are left); false at once from a completion, which cannot wait for itself. */
+    static bool endUrlSession(std::chrono::milliseconds patience);
 
     // ---- Window and alerts
 

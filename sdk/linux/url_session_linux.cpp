@@ -2,11 +2,13 @@
 
 #include "gx/network/http_connection.h"
 #include "gx/base/log.h"
+#include "gx/base/thread_group.h"
 #include "sdk/linux/internal/sdk_stand_in_state.h"
 #include "sdk/linux/sdk_stand_in_control.h"
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -15,63 +17,135 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 
 // The Linux stand-in for the shared URL session: each transfer is one exchange of the engine's HTTP connection on a
 // thread of its own; the completions go through one queue served by the session's thread, so they never overlap.
+// Every thread stays the session's until it has ended. The session's end (the client's end, and the stand-ins'
+// reset between tests) waits for the transfers, cancels those still running past its patience, lets their
+// completions run and joins every thread, the queue's too; the next transfer starts the queue again.
 
 namespace sdk {
 
 namespace {
 
-class SessionQueue
+// Cancelled transfers stop within about a second; this bounds one that does not, or a completion that hangs.
+constexpr std::chrono::seconds kCancelLimit{10};
+
+class Session
 {
 public:
-    static SessionQueue& instance()
+    static Session& instance()
     {
-        // Never destroyed: transfers may still finish while the process exits.
-        static SessionQueue* s_queue = new SessionQueue();
-        return *s_queue;
+        // Never destroyed: a transfer nobody ended may still finish while the process exits.
+        static Session* s_session = new Session();
+        return *s_session;
     }
 
-    // A transfer counts from its start until its completion has run on this queue.
+    // A transfer counts from here until its completion has run on the queue.
     void beginTransfer()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_transfers;
     }
 
-    // Waits until no transfer is running or waiting for its completion; false when the time ran out first.
-    bool waitUntilIdle(std::chrono::milliseconds limit)
+    void endTransfer()
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        // Completions run on this queue's thread: waiting there would wait for itself.
-        if (isCurrent())
-            return m_transfers == 0;
-        return m_idle.wait_for(lock, limit, [this] { return m_transfers == 0; });
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --m_transfers;
+        m_idle.notify_all();
+    }
+
+    // False when no thread could be started (logged).
+    bool startTransfer(std::function<void()> work)
+    {
+        std::string reason;
+        if (m_transferThreads.start(std::move(work), &reason))
+            return true;
+        gx::log("URLSession: cannot start a transfer thread: %s", reason.c_str());
+        return false;
     }
 
     void post(std::function<void()> task)
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_tasks.push_back(std::move(task));
-        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_tasks.push_back(std::move(task));
+        if (!m_queue.joinable() && !m_stopping)
+            startQueue();
         m_wake.notify_one();
     }
 
-    bool isCurrent() const { return std::this_thread::get_id() == m_threadId; }
+    bool isCurrent()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return isCurrentLocked();
+    }
+
+    const std::atomic<bool>* cancelFlag() const { return &m_cancel; }
+
+    bool end(std::chrono::milliseconds patience)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        // Completions run on the queue: one cannot wait for itself.
+        if (isCurrentLocked())
+            return false;
+        bool idle = m_idle.wait_for(lock, patience, [this] { return m_transfers == 0; });
+        if (!idle) {
+            gx::log("URLSession: the session's end cancels the transfers still running after %lld ms (%d)",
+                    static_cast<long long>(patience.count()), m_transfers);
+            m_cancel.store(true);
+            idle = m_idle.wait_for(lock, kCancelLimit, [this] { return m_transfers == 0; });
+        }
+        lock.unlock();
+        const bool ended = idle && m_transferThreads.join(kCancelLimit);
+        m_cancel.store(false);
+        if (!ended) {
+            gx::log("URLSession: transfers or their completions still running %lld s after they were cancelled",
+                    static_cast<long long>(kCancelLimit.count()));
+            return false;
+        }
+        stopQueue();
+        return true;
+    }
 
 private:
-    SessionQueue()
+    Session() = default;
+
+    // Under the lock.
+    void startQueue()
     {
-        std::thread thread([this] { serve(); });
-        m_threadId = thread.get_id();
-        thread.detach();
+        try {
+            m_queue = std::thread([this] { serve(); });
+            m_queueId = m_queue.get_id();
+        } catch (const std::system_error& error) {
+            // The completions wait for the next post to try again.
+            gx::log("URLSession: cannot start the session's queue: %s", error.what());
+        }
+    }
+
+    bool isCurrentLocked() const { return m_queueId != std::thread::id() && std::this_thread::get_id() == m_queueId; }
+
+    // The queue runs what was posted before it stops; a post meanwhile starts it again once it has.
+    void stopQueue()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_queue.joinable())
+            return;
+        m_stopping = true;
+        std::thread queue = std::move(m_queue);
+        m_wake.notify_all();
+        lock.unlock();
+        queue.join();
+        lock.lock();
+        m_stopping = false;
+        m_queueId = std::thread::id();
+        if (!m_tasks.empty())
+            startQueue();
     }
 
     void serve()
@@ -80,7 +154,9 @@ private:
             std::function<void()> task;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_wake.wait(lock, [this] { return !m_tasks.empty(); });
+                m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
+                if (m_tasks.empty())
+                    return;
                 task = std::move(m_tasks.front());
                 m_tasks.pop_front();
             }
@@ -88,40 +164,18 @@ private:
         }
     }
 
-
-public:
-    void endTransfer()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            --m_transfers;
-        }
-        m_idle.notify_all();
-    }
-
-private:
-
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
     int m_transfers = 0;
     std::deque<std::function<void()>> m_tasks;
-    std::thread::id m_threadId;
+    std::thread m_queue;
+    // The queue's thread while it runs, also while it stops.
+    std::thread::id m_queueId;
+    bool m_stopping = false;
+    std::atomic<bool> m_cancel{false};
+    gx::ThreadGroup m_transferThreads;
 };
-
-void finishTransfer()
-{
-    SessionQueue::instance().endTransfer();
-}
-
-} // namespace
-
-bool waitForUrlSessionIdle(std::chrono::milliseconds limit)
-{
-    return SessionQueue::instance().waitUntilIdle(limit);
-}
-
-namespace {
 
 // Scheme, host and path only: queries and fragments carry tokens, user information carries passwords.
 std::string urlForLog(const std::string& url)
@@ -171,6 +225,7 @@ URLResponse exchange(const URLRequest& request)
     }
     connection.maxBodyBytes = static_cast<int64_t>(URLSession::kMaxReplyBytes);
     connection.httpsOnly = true;
+    connection.cancel = Session::instance().cancelFlag();
 
     const gx::network::HttpConnectionResult result = gx::network::detail::runHttpConnection(connection);
     URLResponse response;
@@ -192,18 +247,6 @@ URLResponse exchange(const URLRequest& request)
     response.headers = result.headers;
     response.body.assign(result.body.begin(), result.body.end());
     return response;
-}
-
-// False when no thread could be started (logged).
-bool startThread(std::function<void()> work)
-{
-    try {
-        std::thread(std::move(work)).detach();
-        return true;
-    } catch (const std::system_error& error) {
-        gx::log("URLSession: cannot start a transfer thread: %s", error.what());
-        return false;
-    }
 }
 
 URLResponse notStarted()
@@ -233,14 +276,14 @@ void URLSession::dataTask(URLRequest request, DataCompletion completion)
 {
     auto shared = std::make_shared<std::pair<URLRequest, DataCompletion>>(std::move(request), std::move(completion));
     auto finish = [shared](URLResponse response) {
-        SessionQueue::instance().post([shared, response = std::move(response)] {
+        Session::instance().post([shared, response = std::move(response)] {
             if (shared->second)
                 shared->second(response);
-            finishTransfer();
+            Session::instance().endTransfer();
         });
     };
-    SessionQueue::instance().beginTransfer();
-    if (!startThread([shared, finish] { finish(exchange(shared->first)); }))
+    Session::instance().beginTransfer();
+    if (!Session::instance().startTransfer([shared, finish] { finish(exchange(shared->first)); }))
         finish(notStarted());
 }
 
@@ -249,16 +292,16 @@ void URLSession::downloadTask(URLRequest request, DownloadCompletion completion)
     auto shared =
         std::make_shared<std::pair<URLRequest, DownloadCompletion>>(std::move(request), std::move(completion));
     auto finish = [shared](URLResponse response, std::string file) {
-        SessionQueue::instance().post([shared, response = std::move(response), file = std::move(file)] {
+        Session::instance().post([shared, response = std::move(response), file = std::move(file)] {
             if (shared->second)
                 shared->second(file, response);
             if (!file.empty())
                 std::remove(file.c_str());
-            finishTransfer();
+            Session::instance().endTransfer();
         });
     };
-    SessionQueue::instance().beginTransfer();
-    const bool started = startThread([shared, finish] {
+    Session::instance().beginTransfer();
+    const bool started = Session::instance().startTransfer([shared, finish] {
         URLResponse response = exchange(shared->first);
         std::string file;
         if (response.completed) {
@@ -311,10 +354,10 @@ std::string URLSession::percentEncodeForURLFragment(const std::string& text)
 
 bool SdkStandInControl::isOnUrlSessionQueue()
 {
-    return sdk::SessionQueue::instance().isCurrent();
+    return sdk::Session::instance().isCurrent();
 }
 
-bool sdk_stand_in::waitForUrlSessionIdle(std::chrono::milliseconds limit)
+bool SdkStandInControl::endUrlSession(std::chrono::milliseconds patience)
 {
-    return sdk::waitForUrlSessionIdle(limit);
+    return sdk::Session::instance().end(patience);
 }

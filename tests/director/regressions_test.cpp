@@ -471,9 +471,8 @@ TEST(Regression, Issue159_WorkPostedAsThePurgeComesLetsGoOfWhatItHolds)
     network::HttpClient* client = network::HttpClient::getInstance();
     client->sendImmediate(request);
     request->release();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (client->getRunningRequestCount() > 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Refused or cancelled, the response is posted before its thread ends.
+    network::HttpClient::endRequests();
     ASSERT_EQ(client->getRunningRequestCount(), 0);
     director->end();
     director->mainLoop();

@@ -1,15 +1,21 @@
 // Regressions of the networking area.
 #include "gx/network/downloader.h"
+#include "gx/network/http_client.h"
+#include "gx/network/http_request.h"
+#include "gx/network/http_response.h"
 
 #include "tests/files/file_test_support.h"
 #include "tests/network/network_test_support.h"
+#include "tests/support/base/process_threads.h"
 #include "tests/support/http/loopback_http_server.h"
+#include "tests/support/http/test_certificates.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -137,6 +143,55 @@ TEST(Regression, AFileTaskStopsAtItsOwnLimitAndKeepsNothing)
             EXPECT_FALSE(exists(storage));
         }
     }
+}
+
+// A request's delivery came, its test passed, and the process exited while the request's thread was still ending:
+// what the TLS library held for that thread was reported lost. The client's end cancels what still runs and leaves
+// no thread of its requests behind, with every response posted by then; later requests run as before.
+TEST(Regression, Issue194_TheHttpClientsEndLeavesNoThreadOfItsRequestsBehind)
+{
+    test::TestCertificates certificates;
+    ASSERT_TRUE(certificates.isReady());
+    test::LoopbackHttpServer server;
+    ASSERT_TRUE(server.isRunning());
+    ASSERT_TRUE(server.useTls(certificates.certificate("server"), certificates.key("server")));
+    server.setFile("/quick", "reply");
+    server.setFault("/held", test::HttpFault::holding());
+    HttpClient* client = HttpClient::getInstance();
+    client->setSSLVerification(certificates.caPem());
+    const size_t before = test::processThreadCount();
+
+    std::vector<std::string> delivered;
+    const auto send = [&](const char* path) {
+        auto* request = new HttpRequest();
+        request->setRequestType(HttpRequest::Type::GET);
+        request->setUrl(server.url(path));
+        request->setResponseCallback([&delivered, path](HttpClient*, HttpResponse* response) {
+            delivered.push_back(std::string(path) + " " + std::to_string(response->getResponseCode()) + " " +
+                                response->getErrorBuffer());
+        });
+        client->sendImmediate(request);
+        request->release();
+    };
+    send("/held");
+    send("/quick");
+    ASSERT_TRUE(test::pumpUntil([&] { return !delivered.empty(); }));
+    ASSERT_TRUE(server.waitFor([](const std::vector<test::HttpRequest>& log) {
+        return std::any_of(log.begin(), log.end(), [](const test::HttpRequest& r) { return r.path == "/held"; });
+    }));
+    HttpClient::endRequests();
+    EXPECT_EQ(test::processThreadCount(), before) << "a request's thread outlived the client's end";
+    EXPECT_EQ(client->getRunningRequestCount(), 0);
+    ASSERT_TRUE(test::pumpUntil([&] { return delivered.size() == 2; }));
+    EXPECT_EQ(delivered, (std::vector<std::string>{"/quick 200 ", "/held -1 cancelled"}));
+
+    delivered.clear();
+    send("/quick");
+    ASSERT_TRUE(test::pumpUntil([&] { return delivered.size() == 1; }));
+    EXPECT_EQ(delivered[0], "/quick 200 ");
+    HttpClient::endRequests();
+    EXPECT_EQ(test::processThreadCount(), before);
+    client->setSSLVerification("");
 }
 
 } // namespace

@@ -22,13 +22,6 @@ size_t discardBody(char*, size_t size, size_t count, void*)
     return size * count;
 }
 
-// Non-zero aborts the transfer; curl calls this about once a second and on every bit of progress.
-int checkCancel(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    const auto* flag = static_cast<const std::atomic<bool>*>(cancel);
-    return flag && flag->load() ? 1 : 0;
-}
-
 struct CurlDeleter
 {
     void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
@@ -90,9 +83,7 @@ bool sendExceptionReport(const std::string& baseAddress, const std::string& exce
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, discardBody);
-    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, checkCancel);
-    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
+    detail::stopWhenCancelled(handle, cancel);
 
     const CURLcode result = curl_easy_perform(handle);
     long status = 0;

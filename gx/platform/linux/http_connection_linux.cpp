@@ -275,6 +275,10 @@ HttpConnectionResult runHttpConnection(const HttpConnectionRequest& request)
         result.errorText = request.httpsOnly ? "unsupported URL (https only)" : "unsupported URL (http and https only)";
         return result;
     }
+    if (request.cancel && request.cancel->load()) {
+        result.errorText = "cancelled";
+        return result;
+    }
     gx::detail::initCurlOnce();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), &curl_easy_cleanup);
     if (!easy) {
@@ -306,6 +310,7 @@ HttpConnectionResult runHttpConnection(const HttpConnectionRequest& request)
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.timeoutSeconds));
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.timeoutSeconds));
+    gx::detail::stopWhenCancelled(handle, request.cancel);
 
     std::string anchor;
     if (!request.anchorCertificate.empty()) {
@@ -354,6 +359,8 @@ HttpConnectionResult runHttpConnection(const HttpConnectionRequest& request)
         if (exchange.tooLarge)
             result.errorText = "the response body is larger than the limit of " +
                                std::to_string(request.maxBodyBytes) + " bytes";
+        else if (code == CURLE_ABORTED_BY_CALLBACK)
+            result.errorText = "cancelled";
         else
             result.errorText = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
         return result;

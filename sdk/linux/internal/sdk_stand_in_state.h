@@ -1,7 +1,6 @@
 #pragma once
 // What the Linux SDK stand-ins share: their call record and the answers and settings tests scripted.
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,7 +29,5 @@ bool hasForegroundWindow();
 void resetAttribution();
 /** Empties the scripted store: no products, payments allowed and purchased, an empty queue (observers stay). */
 void resetStoreKit();
-/** Waits until every URL-session transfer has run its completion; false when the limit came first. */
-bool waitForUrlSessionIdle(std::chrono::milliseconds limit);
 
 } // namespace sdk_stand_in

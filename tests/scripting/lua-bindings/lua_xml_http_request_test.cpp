@@ -1,5 +1,6 @@
 // gx.XMLHttpRequest from scripts against a loopback server: requests by method, body and headers with the answers
 // read back, status lines, abort, a refused connection, collection, and the binding's bad input.
+#include "gx/network/http_client.h"
 #include "gx/network/http_request.h"
 #include "gx/network/http_response.h"
 #include "gx/scripting/lua-bindings/handwritten/lua_network_entries.h"
@@ -44,6 +45,7 @@ protected:
     void TearDown() override
     {
         run("xhr = nil collectgarbage() collectgarbage()");
+        network::HttpClient::endRequests();
         LuaBindingTest::TearDown();
     }
 
