@@ -62,9 +62,18 @@ inline ClientProcess runClientProcess(const std::vector<std::string>& arguments,
     constexpr double kLongestRunSeconds = 120;
     ClientProcess run;
     std::vector<std::string> environment;
+    // A setting replaces the variable of its name: the child's getenv would find the inherited one first.
+    auto isSet = [&settings](const std::string& text) {
+        const std::string name = text.substr(0, text.find('=') + 1);
+        for (const std::string& setting : settings) {
+            if (setting.rfind(name, 0) == 0)
+                return true;
+        }
+        return false;
+    };
     for (char** entry = environ; *entry; ++entry) {
         const std::string text = *entry;
-        if (text.rfind("GX_RESOURCE_ROOT=", 0) != 0 && text.rfind("GX_VERSION_URL=", 0) != 0)
+        if (text.rfind("GX_RESOURCE_ROOT=", 0) != 0 && text.rfind("GX_VERSION_URL=", 0) != 0 && !isSet(text))
             environment.push_back(text);
     }
     environment.insert(environment.end(), settings.begin(), settings.end());

@@ -164,13 +164,23 @@ TEST_F(Regression, Issue146_AStopRequestInterruptsAScriptStuckInALoop)
 // 36 KB a frame without end. After warm-up it now stays flat, also in a run of --forever stopped by SIGTERM.
 TEST_F(Regression, HeadlessRunsKeepTheirMemoryFlatAfterWarmUp)
 {
+    // The options the test's own environment gives (the suppressions among them), with one more.
+    [[maybe_unused]] auto sanitizerOptions = [](const char* name, const char* option) {
+        const char* inherited = std::getenv(name);
+        return std::string(name) + "=" + (inherited ? std::string(inherited) + " " : "") + option;
+    };
     constexpr long kSlackKilobytes = 8 * 1024;
     TempDir writable;
     std::vector<std::string> settings = writableSettings(writable);
 #ifdef __SANITIZE_ADDRESS__
     // AddressSanitizer holds freed memory back (256 MB by default), which fills slowly over a long run: bound it,
     // so the peak measures the game.
-    settings.push_back("ASAN_OPTIONS=quarantine_size_mb=16");
+    settings.push_back(sanitizerOptions("ASAN_OPTIONS", "quarantine_size_mb=16"));
+#endif
+#ifdef __SANITIZE_THREAD__
+    // ThreadSanitizer's own access history grows over a long run (about 10 MB from 600 to 3000 frames, flat with
+    // none kept): without it the peak measures the game.
+    settings.push_back(sanitizerOptions("TSAN_OPTIONS", "history_size=0"));
 #endif
     const std::vector<std::string> sample = {"--fixed-clock", "--size", "480x320"};
     auto framesOf = [&](const char* frames) {
