@@ -2,7 +2,7 @@
 // - alignText on a 16,384-character paragraph wrapped by words at 400 points, beside the bare walk over the same
 //   letters (one definition look-up and one advance each: the least any layout does);
 // - a 200-character TrueType label given a new text every frame and laid out, beside a system-font label given the
-//   same texts (rendered whole by the platform renderer, as text sprites are);
+//   same texts (measured, then rendered whole by the platform renderer as its visit renders text sprites);
 // - a SHRINK label searching its size anew after each change of its box, beside the same label with no overflow
 //   handling. Counter: re-wraps per layout (sizes tried by the search).
 
@@ -111,9 +111,11 @@ void BM_AlignTextParagraphBaselineLetterWalk(benchmark::State& state)
 }
 BENCHMARK(BM_AlignTextParagraphBaselineLetterWalk)->Unit(benchmark::kMillisecond);
 
-// New text every frame: two texts of 200 characters taking turns.
+// New text every frame: two texts of 200 characters taking turns; a system-font label's text is also rendered, as
+// its visit does.
 void updateEveryFrame(benchmark::State& state, gx::Label* label)
 {
+    const bool systemFont = label->getLabelType() == gx::Label::LabelType::SYSTEM_FONT;
     const std::string texts[2] = {paragraph(200, 3), paragraph(200, 11)};
     label->retain();
     label->setDimensions(300.0f, 0.0f);
@@ -121,6 +123,8 @@ void updateEveryFrame(benchmark::State& state, gx::Label* label)
     for (auto _ : state) {
         label->setString(texts[frame++ & 1]);
         benchmark::DoNotOptimize(label->getContentSize());
+        if (systemFont)
+            label->updateContent();
     }
     label->release();
     gx::PoolManager::getInstance()->getCurrentPool()->clear();

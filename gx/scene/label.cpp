@@ -222,6 +222,7 @@ void Label::reset()
     m_currentLabelType = LabelType::SYSTEM_FONT;
     m_currLabelEffect = LabelEffect::NORMAL;
     m_contentDirty = false;
+    m_bitmapPending = false;
     m_numberOfLines = 0;
     m_lengthOfString = 0;
     m_utf8Text.clear();
@@ -510,12 +511,18 @@ size_t Label::bitmapBytesFor(const std::string& text, const Size& box) const
 {
     if (text.empty() || (m_fontAtlas && !m_systemFontDirty))
         return 0;
+    const auto bytes = [this, &text](const FontDefinition& definition) {
+        int wide = 0;
+        int high = 0;
+        measureSystemFontText(text, definition, wide, high);
+        return static_cast<size_t>(wide) * static_cast<size_t>(high) * 4;
+    };
     const FontDefinition definition = getFontDefinition();
-    size_t bitmap = measureSystemFontText(text, definition);
+    size_t bitmap = bytes(definition);
     if (box.width > 0.0f || box.height > 0.0f) {
         FontDefinition boxed = definition;
         boxed.dimensions = dimensionsFor(box.width, box.height);
-        bitmap = std::max(bitmap, measureSystemFontText(text, boxed));
+        bitmap = std::max(bitmap, bytes(boxed));
     }
     // The shadow draws the text's own bitmap again unless its colours or a stroke differ (see the system-font
     // shadow sprite).
@@ -542,7 +549,7 @@ size_t Label::characterCount(const std::string& text)
 int Label::getStringNumLines()
 {
     if (m_contentDirty || m_systemFontDirty)
-        updateContent();
+        measureContent();
     if (m_currentLabelType == LabelType::SYSTEM_FONT)
         computeStringNumLines();
     return m_numberOfLines;
@@ -601,7 +608,7 @@ void Label::setLineHeight(float height)
 
 float Label::getLineHeight() const
 {
-    return m_textSprite ? 0.0f : m_lineHeight * m_bmfontScale * m_autoScaleFactor;
+    return showsTextSprite() ? 0.0f : m_lineHeight * m_bmfontScale * m_autoScaleFactor;
 }
 
 void Label::setLineSpacing(float height)
@@ -676,7 +683,7 @@ float Label::getRenderingFontSize() const
         return m_bmFontSize;
     case LabelType::CHAR_MAP:
     default:
-        return m_textSprite ? 0.0f : m_lineHeight * m_bmfontScale * m_autoScaleFactor;
+        return showsTextSprite() ? 0.0f : m_lineHeight * m_bmfontScale * m_autoScaleFactor;
     }
 }
 
@@ -777,7 +784,7 @@ void Label::setScale(float scaleX, float scaleY)
 const Size& Label::getContentSize() const
 {
     if (m_systemFontDirty || m_contentDirty)
-        const_cast<Label*>(this)->updateContent();
+        const_cast<Label*>(this)->measureContent();
     if (m_autoScaleFactor > 1.0f) {
         m_scaledContentSize = m_contentSize * m_autoScaleFactor;
         return m_scaledContentSize;

@@ -55,7 +55,8 @@ enum class LabelEffect : int32_t
  * widths, shadow offset, outline) is in those atlas units; setters divide by the factor and getters multiply.
  *
  * Layout is lazy: changes mark the content dirty and visit, getContentSize, getBoundingBox, getStringNumLines and
- * getLetter bring it up to date. At most kMaxStringLength characters are laid out.
+ * getLetter bring it up to date. A system-font text is only measured by those; its bitmap is drawn at the next
+ * visit, so a text sized and then boxed is drawn once, in its box. At most kMaxStringLength characters are laid out.
  */
 class Label : public Node, public LabelProtocol, public BlendProtocol
 {
@@ -360,8 +361,17 @@ protected:
     void drawQuadsOfBatchNodes();
     void updateLetterSprites();
     void createSpriteForSystemFont(const FontDefinition& fontDefinition);
-    /** The bitmap bytes of the text with the definition, remembering it when it fits no bitmap. */
-    size_t measureSystemFontText(const std::string& text, const FontDefinition& definition) const;
+    /** The sides in pixels of the bitmap of the text with the definition, measured without drawing it; (0, 0),
+     *  remembering the text, when it fits no bitmap. */
+    void measureSystemFontText(const std::string& text, const FontDefinition& definition, int& pixelsWide,
+                               int& pixelsHigh) const;
+    /** Brings the content size up to date: a system-font text is measured, its bitmap left to the next visit;
+     *  atlas fonts are laid out. */
+    void measureContent();
+    // Drops the atlas of a label switched to a system font.
+    void leaveFontAtlas();
+    // A system-font text shows through a sprite, drawn or measured and left to the next visit.
+    bool showsTextSprite() const { return m_textSprite || m_bitmapPending; }
     void createShadowSpriteForSystemFont(const FontDefinition& fontDefinition);
     void updateUnderline();
     /** A length from the caller in atlas units. */
@@ -378,6 +388,8 @@ protected:
     float m_outlineSize = 0.0f;
 
     bool m_systemFontDirty = false;
+    // The system-font text is measured (the content size holds) but its bitmap is not drawn yet.
+    bool m_bitmapPending = false;
     std::string m_systemFont;
     float m_systemFontSize = 12.0f;
     Sprite* m_textSprite = nullptr;

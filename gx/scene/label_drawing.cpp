@@ -60,16 +60,48 @@ bool sameSizing(const FontDefinition& a, const FontDefinition& b)
 
 // ---- Section: content
 
+void Label::leaveFontAtlas()
+{
+    if (m_fontAtlas) {
+        releaseBatchNodes();
+        detail::releaseAndClear(m_reusedLetter);
+        dropFontAtlas();
+    }
+    m_systemFontDirty = false;
+}
+
+void Label::measureContent()
+{
+    if (!m_fontAtlas || m_systemFontDirty) {
+        if (m_systemFontDirty)
+            leaveFontAtlas();
+        int wide = 0;
+        int high = 0;
+        const FontDefinition definition = getFontDefinition();
+        if (!m_utf8Text.empty() && !findUnfit(m_utf8Text, definition))
+            measureSystemFontText(m_utf8Text, definition, wide, high);
+        if (wide > 0 && high > 0) {
+            // What was drawn for the text before goes now: nothing may take it for the text measured.
+            detail::releaseAndClear(m_textSprite);
+            detail::releaseAndClear(m_shadowNode);
+            m_currentLabelType = LabelType::SYSTEM_FONT;
+            // As the texture drawn from it sizes itself.
+            const float scale = Director::getInstance()->getContentScaleFactor();
+            setContentSize(Size(static_cast<float>(wide) / scale, static_cast<float>(high) / scale));
+            m_contentDirty = false;
+            m_bitmapPending = true;
+            return;
+        }
+    }
+    // Atlas fonts measure by laying out; a system-font text with no bitmap to draw is done at once.
+    updateContent();
+}
+
 void Label::updateContent()
 {
-    if (m_systemFontDirty) {
-        if (m_fontAtlas) {
-            releaseBatchNodes();
-            detail::releaseAndClear(m_reusedLetter);
-            dropFontAtlas();
-        }
-        m_systemFontDirty = false;
-    }
+    if (m_systemFontDirty)
+        leaveFontAtlas();
+    m_bitmapPending = false;
     detail::releaseAndClear(m_textSprite);
     detail::releaseAndClear(m_shadowNode);
 
@@ -114,16 +146,15 @@ void Label::updateUnderline()
     }
 }
 
-size_t Label::measureSystemFontText(const std::string& text, const FontDefinition& definition) const
+void Label::measureSystemFontText(const std::string& text, const FontDefinition& definition, int& pixelsWide,
+                                  int& pixelsHigh) const
 {
-    const size_t bytes = Texture2D::stringBitmapBytes(text.c_str(), definition);
-    if (bytes > 0 || findUnfit(text, definition))
-        return bytes;
+    if (Texture2D::measureString(text.c_str(), definition, pixelsWide, pixelsHigh) || findUnfit(text, definition))
+        return;
     // At most the natural one and the one in a box are drawn: older ones are let go.
     if (m_unfitTexts.size() == 2)
         m_unfitTexts.erase(m_unfitTexts.begin());
     m_unfitTexts.push_back({text, definition, Director::getInstance()->getContentScaleFactor()});
-    return 0;
 }
 
 Label::UnfitText* Label::findUnfit(const std::string& text, const FontDefinition& definition) const
@@ -612,7 +643,7 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
 {
     if (!m_visible || (m_utf8Text.empty() && m_children.empty()))
         return;
-    if (m_systemFontDirty || m_contentDirty) {
+    if (m_systemFontDirty || m_contentDirty || m_bitmapPending) {
         markFrameDirty();
         updateContent();
     } else if (m_shadowDirty || m_blendFuncDirty) {

@@ -710,7 +710,7 @@ bool RenderTexture::saveToFile(const std::string& fileName, Image::Format /*form
                 entry.fullPath.c_str());
         entry.done = true;
         if (callback)
-            callback(this, entry.fullPath);
+            callback(this, std::string());
     };
     renderer->holdForDrawing(this);
     renderer->addCommand(&entry.command);
@@ -722,12 +722,13 @@ bool RenderTexture::saveToFile(const std::string& fileName, Image::Format /*form
 void RenderTexture::onSaveToFile(const std::string& fullPath, bool isRGBA, const SaveCallback& callback)
 {
     Image* image = newImage(true);
-    if (!image || !image->saveToFile(fullPath, !isRGBA))
-        gx::log("RenderTexture::saveToFile: could not write \"%s\"", fullPath.c_str());
-    if (callback)
-        callback(this, fullPath);
+    const bool written = image && image->saveToFile(fullPath, !isRGBA);
     if (image)
         image->release();
+    if (!written)
+        gx::log("RenderTexture::saveToFile: could not write \"%s\"", fullPath.c_str());
+    if (callback)
+        callback(this, written ? fullPath : std::string());
 }
 
 Image* RenderTexture::newImage(bool flipImage)

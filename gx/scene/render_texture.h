@@ -79,7 +79,9 @@ public:
 
     /** Saves at the next render under the writable folder, PNG with alpha as asked when the name has ".png",
      *  otherwise JPEG without alpha. False, with a log line, for a name that is empty, absolute, has a ".."
-     *  component or a zero byte, and without a texture. A failed write is logged when it happens. */
+     *  component or a zero byte, and without a texture. Once true, the callback is called with the full path of
+     *  the file written, or with an empty path when none was (a failed write, or the drawing kept while the
+     *  application is inactive dropped before it ran), which is logged. */
     bool saveToFile(const std::string& fileName, bool isRGBA = true, SaveCallback callback = nullptr);
     /** The format is not used: the extension of the name chooses the encoder. */
     bool saveToFile(const std::string& fileName, Image::Format format, bool isRGBA = true,

@@ -261,7 +261,11 @@ TEST_F(LabelFonts, SystemFontDefinitionsGoBothWays)
     EXPECT_FLOAT_EQ(2.0f, back.stroke.strokeSize);
     EXPECT_FALSE(back.shadow.shadowEnabled) << "the label draws the shadow as its own sprite";
 
-    // The text renders into a sprite of the box, and the shadow into a second one at the offset.
+    // The text is measured in its box without being drawn; its update renders it into a sprite of the box, and the
+    // shadow into a second one at the offset.
+    EXPECT_TRUE(test::sameSize(Size(80.0f, 30.0f), label->getContentSize()));
+    EXPECT_EQ(nullptr, label->textSprite());
+    label->updateContent();
     EXPECT_TRUE(test::sameSize(Size(80.0f, 30.0f), label->getContentSize()));
     ASSERT_NE(nullptr, label->textSprite());
     ASSERT_NE(nullptr, label->shadowSprite());

@@ -2361,7 +2361,7 @@ TEST(Regression, Issue186_DrawingAndASaveAskedWhileTheApplicationIsInactiveAreDo
         }
         ApplicationNotices::post(ApplicationNotices::Notice::DID_BECOME_ACTIVE);
 
-        EXPECT_EQ(std::vector<std::string>{receipt}, saved);
+        EXPECT_EQ(std::vector<std::string>{resetFirst ? "" : receipt}, saved) << "an empty path: not written";
         EXPECT_EQ(!resetFirst, FileUtils::getInstance()->isFileExist(receipt));
         EXPECT_EQ(resetFirst, log.text().find("\"" + receipt + "\" is not written; its drawing was dropped before "
                                               "the application was active again") != std::string::npos)
@@ -2760,19 +2760,85 @@ TEST(Regression, Issue194_DrawingKeptWhileInactiveIsBoundedAndHoldsItsTextures)
     EXPECT_EQ(log.text().find(dropped), log.text().rfind(dropped)) << log.text();
     EXPECT_NE(std::string::npos, log.text().find(dropped)) << log.text();
     const std::string first = saving.writable.at("first.png");
-    EXPECT_EQ(std::vector<std::string>{first}, saved) << "told as the first turn went";
+    EXPECT_EQ(std::vector<std::string>{""}, saved) << "told it was not written as the first turn went";
     EXPECT_NE(std::string::npos, log.text().find("\"" + first + "\" is not written")) << log.text();
 
     ApplicationNotices::post(ApplicationNotices::Notice::DID_BECOME_ACTIVE);
     PoolManager::getInstance()->getCurrentPool()->clear();
     EXPECT_EQ(0, alive);
-    EXPECT_EQ((std::vector<std::string>{first, saving.writable.at("last.png")}), saved);
+    EXPECT_EQ((std::vector<std::string>{"", saving.writable.at("last.png")}), saved);
     EXPECT_TRUE(FileUtils::getInstance()->isFileExist(saving.writable.at("last.png")));
     EXPECT_FALSE(FileUtils::getInstance()->isFileExist(first));
     EXPECT_TRUE(test::near({0, 0, 255, 255}, firstPixel(target))) << "the last turn's drawing";
     green->release();
     stamp->release();
     target->release();
+}
+
+// ---- Issue 200
+
+// A save whose drawing was dropped (kept past Renderer::kMostKeptTurns turns while the application was inactive, or
+// by the director's reset) called its callback with its render texture and the file's path, as a save that was
+// written does: its caller could not tell that no file was written. A save that writes no file, dropped or failed,
+// is told with an empty path; one written, with the file's full path.
+TEST(Regression, Issue200_ASaveThatWritesNoFileTellsItsCallerWithAnEmptyPath)
+{
+    const auto inTurnOfItsOwn = [](const std::function<void()>& what) {
+        MainDispatchQueue::async(what);
+        StandInControl::drainMainQueue();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    };
+    const struct
+    {
+        const char* what;
+        const char* name;
+        bool inactive;
+        size_t laterTurns; // that draw while the save waits
+        bool reset;
+        bool written;
+    } cases[] = {
+        {"written", "shot.png", false, 0, false, true},
+        {"kept past the bound", "shot.png", true, Renderer::kMostKeptTurns, false, false},
+        {"kept to the bound", "shot.png", true, Renderer::kMostKeptTurns - 1, false, true},
+        {"dropped by a reset", "shot.png", true, 0, true, false},
+        {"a write that fails", "no/such/folder/shot.png", false, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SavingScreen saving;
+        GX_REQUIRE_GL(saving.files.isValid());
+        Director* director = saving.files.screen.director();
+        saving.files.screen.run(Scene::create());
+        RenderTexture* target = heldTarget();
+        ASSERT_NE(nullptr, target);
+        const std::string path = saving.writable.at(c.name);
+        if (c.inactive)
+            ApplicationNotices::post(ApplicationNotices::Notice::WILL_RESIGN_ACTIVE);
+        test::LogCapture log;
+        std::vector<std::pair<RenderTexture*, std::string>> heard;
+        inTurnOfItsOwn([&] {
+            target->clear(0, 1, 0, 1);
+            EXPECT_TRUE(target->saveToFile(c.name, true, [&heard](RenderTexture* saved, const std::string& file) {
+                heard.emplace_back(saved, file);
+            }));
+        });
+        for (size_t i = 0; i < c.laterTurns; ++i)
+            inTurnOfItsOwn([target] { target->clear(0, 0, 1, 1); });
+        if (c.reset) {
+            director->restart();
+            director->mainLoop(1.0f / 60.0f);
+        }
+        if (c.inactive)
+            ApplicationNotices::post(ApplicationNotices::Notice::DID_BECOME_ACTIVE);
+
+        const std::vector<std::pair<RenderTexture*, std::string>> told = {{target, c.written ? path : ""}};
+        EXPECT_EQ(told, heard);
+        EXPECT_EQ(c.written, FileUtils::getInstance()->isFileExist(path));
+        const std::string logged = c.inactive ? "\"" + path + "\" is not written; its drawing was dropped"
+                                              : "could not write \"" + path + "\"";
+        EXPECT_EQ(!c.written, log.text().find(logged) != std::string::npos) << log.text();
+        target->release();
+    }
 }
 
 } // namespace gx

@@ -540,8 +540,8 @@ TEST_F(RenderTextureTest, SavesUnderTheWritableFolderOnly)
     m_renderer->render();
 
     const std::vector<std::string> expected = {writable.at("first.png"), writable.at("second.PNG"),
-                                               writable.at("third.jpeg"), writable.at("no/such/folder.png")};
-    EXPECT_EQ(called, expected) << "each save keeps its own path; the callback hears of a failed write too";
+                                               writable.at("third.jpeg"), ""};
+    EXPECT_EQ(called, expected) << "each save keeps its own path; a failed write is told with an empty one";
     EXPECT_NE(log.text().find("could not write"), std::string::npos);
     const struct
     {

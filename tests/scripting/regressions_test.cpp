@@ -11,6 +11,10 @@
 #include "gx/scripting/lua/lua_error_count.h"
 #include "gx/scripting/lua/lua_stack.h"
 #include "gx/scripting/lua/tolua_fix.h"
+#include "gx/platform/application_notices.h"
+#include "gx/platform/linux/stand_in_control.h"
+#include "gx/platform/main_dispatch_queue.h"
+#include "gx/renderer/renderer.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua/lua_engine_classes.h"
 #include "tests/support/base/game_folder.h"
@@ -696,6 +700,46 @@ TEST(Regression, Issue194_AScreenCaptureTakesAFullPathInsideTheWritableFolderOrA
     EXPECT_TRUE(files->isFileExist(writable.at("named.png")));
     EXPECT_FALSE(files->isFileExist(outside.at("escape.png")));
     scene.run("heard = nil");
+    scene.finish();
+    files->setWritablePath(savedWritablePath);
+}
+
+// A script's render-texture save whose drawing was dropped while the application was inactive (a store's sheet over
+// the game, past Renderer::kMostKeptTurns turns that drew) was written as nothing and told as written to the engine's
+// callback. A script's save has no completion (the forms with one fail the count): its call answers true once the
+// save is queued, and a dropped save writes no file and logs its full path.
+TEST(Regression, Issue200_AScriptsSaveWhoseDrawingIsDroppedWritesNoFileAndSaysSo)
+{
+    test::ScreenDirector screen(16.0f, 8.0f);
+    GX_REQUIRE_GL(screen.isValid());
+    test::TempDir writable;
+    FileUtils* files = FileUtils::getInstance();
+    const std::string savedWritablePath = files->getWritablePath();
+    files->setWritablePath(writable.path());
+    test::LuaEngineScene scene;
+    scene.start();
+    scene.run("rt = gx.RenderTexture:create(8, 8) rt:retain()");
+    const auto inTurnOfItsOwn = [&scene](const std::string& code) {
+        MainDispatchQueue::async([&scene, code] { scene.run(code); });
+        StandInControl::drainMainQueue();
+    };
+
+    for (const bool dropped : {true, false}) {
+        SCOPED_TRACE(dropped ? "dropped" : "kept to the bound");
+        const std::string name = dropped ? "dropped.png" : "kept.png";
+        test::LogCapture log;
+        ApplicationNotices::post(ApplicationNotices::Notice::WILL_RESIGN_ACTIVE);
+        inTurnOfItsOwn("rt:clear(0, 1, 0, 1) queued = rt:saveToFile('" + name + "')");
+        for (size_t i = 0; i + (dropped ? 0 : 1) < Renderer::kMostKeptTurns; ++i)
+            inTurnOfItsOwn("rt:clear(0, 0, 1, 1)");
+        ApplicationNotices::post(ApplicationNotices::Notice::DID_BECOME_ACTIVE);
+        EXPECT_EQ(scene.outcome("return queued"), "true");
+        EXPECT_EQ(!dropped, files->isFileExist(writable.at(name)));
+        EXPECT_EQ(dropped, log.text().find("\"" + writable.at(name) + "\" is not written; its drawing was dropped") !=
+                               std::string::npos)
+            << log.text();
+    }
+    scene.run("rt:release() rt = nil queued = nil");
     scene.finish();
     files->setWritablePath(savedWritablePath);
 }

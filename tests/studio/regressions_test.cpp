@@ -1,5 +1,6 @@
 // Regression tests of the studio readers and the other file readers a downloaded patch reaches, named by issue.
 #include "gx/base/autorelease_pool.h"
+#include "gx/platform/linux/stand_in_control.h"
 #include "gx/sinew/skeleton_animation.h"
 #include "gx/scene/sprite_frame_cache.h"
 #include "gx/studio/armature/armature.h"
@@ -23,9 +24,11 @@
 #include "tests/studio/armature_fixture.h"
 #include "tests/studio/armature_formats.h"
 #include "tests/studio/built_counts.h"
+#include "tests/studio/placeholder_fields.h"
 #include "tests/studio/timeline_writer.h"
 #include "tests/support/base/largest_allocation.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/geometry_checks.h"
 #include "tests/tilemap/tmx_test_support.h"
 
 #include <gtest/gtest.h>
@@ -1569,6 +1572,96 @@ TEST(Regression, Issue193_RowsOfAFileSizedInPercentKeepTheListsSizeAsTheGamePush
         }
         // The list and its 32 rows.
         EXPECT_EQ(33u, test::entriesBuiltUnder(root));
+        screen.screen.run(Scene::create());
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+}
+
+// ---- Issue 200
+
+// A field's placeholder was drawn twice as its screen loaded: setting it measured the field's label, and measuring a
+// system-font label drew its bitmap, at the text's natural size, before the field gave the label its box; the first
+// frame drew it again in the box. A label's size is measured without drawing it, so each field's placeholder is
+// drawn once, at its first frame, in the box it takes, on every road that builds it; the load's weighing is as it
+// was.
+TEST(Regression, Issue200_AFieldsPlaceholderIsDrawnOnceInItsBox)
+{
+    test::SpriteScreen screen;
+    GX_REQUIRE_GL(screen.isValid());
+    constexpr int kFields = 4;
+    const Size box(test::kPlaceholderBoxWidth, test::kPlaceholderBoxHeight);
+    const std::string size = std::to_string(test::kPlaceholderFontSize);
+    const std::string placeholder = test::largePlaceholder();
+    test::Common boxed;
+    boxed.width = box.width;
+    boxed.height = box.height;
+    const auto script = [&](const std::string&) -> Node* {
+        // As a script builds one: made with its placeholder, then boxed.
+        Node* root = Node::create();
+        for (int i = 0; i < kFields; ++i) {
+            ui::TextField* field = ui::TextField::create(placeholder, "", test::kPlaceholderFontSize);
+            field->ignoreContentAdaptWithSize(false);
+            field->setContentSize(box);
+            root->addChild(field);
+        }
+        return root;
+    };
+    const struct
+    {
+        const char* file;
+        std::string bytes;
+        std::function<Node*(const std::string&)> load;
+        bool boxed;
+    } cases[] = {
+        {"ui-fields.json", test::placeholderFieldsUiFile(kFields, true), loadUi, true},
+        {"ui-natural-fields.json", test::placeholderFieldsUiFile(kFields, false), loadUi, false},
+        {"fields.json", jsonScene(repeated(kFields, [&](int) {
+             return jsonWidget("TextField", R"("text": "", "placeHolder": ")" + test::largePlaceholder("\\n") +
+                                                R"(", "fontSize": )" + size +
+                                                R"(, "ignoreSize": false, "width": 600, "height": 200)");
+         })),
+         loadJson, true},
+        {"fields.gsb",
+         test::sceneBytes(test::nodeEntry(
+             {}, std::vector<test::Entry>(kFields, entries::textField(boxed, "", placeholder,
+                                                                      test::kPlaceholderFontSize)))),
+         loadBinary, true},
+        {"fields.xml", projectFile(repeated(kFields, [&](int) {
+             return R"(<AbstractNodeData Name="f" ctype="TextFieldObjectData" FontSize=")" + size +
+                    R"(" PlaceHolderText=")" + test::largePlaceholder("&#10;") +
+                    R"(" IsCustomSize="True"><Size X="600" Y="200"/></AbstractNodeData>)";
+         })),
+         loadProject, true},
+        {"script", "", script, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        if (!c.bytes.empty())
+            screen.write(c.file, c.bytes);
+        const size_t before = StandInControl::getTextBitmapsDrawn();
+        Node* root = c.load(c.file);
+        ASSERT_NE(nullptr, root);
+        EXPECT_EQ(0u, StandInControl::getTextBitmapsDrawn() - before) << "measured while it loads, not drawn";
+        std::vector<ui::TextField*> fields;
+        for (Node* child : root->getChildren()) {
+            if (auto* field = dynamic_cast<ui::TextField*>(child))
+                fields.push_back(field);
+        }
+        ASSERT_EQ(static_cast<size_t>(kFields), fields.size());
+        Scene* scene = Scene::create();
+        scene->addChild(root);
+        screen.screen.run(scene);
+        screen.screen.drawFrame();
+        EXPECT_EQ(static_cast<size_t>(kFields), StandInControl::getTextBitmapsDrawn() - before) << "one a field";
+        for (ui::TextField* field : fields) {
+            EXPECT_EQ(placeholder, field->getRenderer()->Label::getString());
+            const Size drawn = field->getVirtualRendererSize();
+            if (c.boxed) {
+                EXPECT_TRUE(test::sameSize(box, drawn));
+            } else {
+                EXPECT_GT(drawn.width, box.width);
+            }
+        }
         screen.screen.run(Scene::create());
         PoolManager::getInstance()->getCurrentPool()->clear();
     }

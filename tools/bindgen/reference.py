@@ -288,8 +288,9 @@ def index(modules, required):
             'frame (a touch handler\'s render texture `begin`, `endToLua` or `saveToFile`) is done before that turn '
             'ends; while the application is inactive (a system sheet over the game) it waits, keeping what it draws '
             '(a node the script let go stays until then), and is done once the application is active again, in the '
-            'order asked; past 64 turns that drew while it waits, the oldest turn\'s drawing is dropped (a save in '
-            'it answered as failed), with a log line. A director restart before then drops it, with a log line.', '']
+            'order asked; past 64 turns that drew while it waits, the oldest turn\'s drawing is dropped, with a log '
+            'line, as all of it is by a director restart before then: a save in it writes no file (its full path '
+            'logged).', '']
     return '\n'.join(out)
 
 

@@ -9,6 +9,8 @@
 #include "gx/base/log.h"
 #include "gx/director/director.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -31,6 +33,8 @@ constexpr int kNetworkReachable = 4;
 
 // Computed on the first getDPI and kept for the process.
 int s_dpi = -1;
+
+std::atomic<std::size_t> s_textBitmapsDrawn{0};
 
 } // namespace
 
@@ -120,7 +124,15 @@ void Device::setMultipleTouchEnabled(bool isEnabled)
 Data Device::getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align,
                                    int& outWidth, int& outHeight, bool& outHasPremultipliedAlpha)
 {
-    return gx::getTextureDataForText(text, definition, align, outWidth, outHeight, outHasPremultipliedAlpha);
+    Data data = gx::getTextureDataForText(text, definition, align, outWidth, outHeight, outHasPremultipliedAlpha);
+    if (!data.isNull())
+        s_textBitmapsDrawn.fetch_add(1, std::memory_order_relaxed);
+    return data;
+}
+
+std::size_t StandInControl::getTextBitmapsDrawn()
+{
+    return s_textBitmapsDrawn.load(std::memory_order_relaxed);
 }
 
 } // namespace gx

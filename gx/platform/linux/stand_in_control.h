@@ -71,6 +71,9 @@ public:
     /** How many characters the system-font stand-in has looked up a fallback face for in this process, found or
      *  not (each at most once). Any thread. */
     static std::size_t getFallbackFaceLookups();
+    /** How many text bitmaps the system-font stand-in has drawn in this process (not those only measured). Any
+     *  thread. */
+    static std::size_t getTextBitmapsDrawn();
 
     // ---- Text input view (the overlay acted on is the last live one shown; false or empty without one)
 
