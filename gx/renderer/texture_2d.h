@@ -99,8 +99,11 @@ public:
     bool initWithImage(Image* image, PixelFormat format);
     /** Renders the text with the platform's text renderer (sizes scaled by the content scale factor). */
     bool initWithString(const char* text, const FontDefinition& fontDefinition);
-    /** The bytes of the bitmap initWithString would render for the text, measured without rendering it (width ×
-     *  height × 4); 0 when it would render none (a size the renderer refuses is logged). */
+    /** The sides in pixels of the bitmap initWithString would render for the text, measured without rendering it;
+     *  false, with (0, 0), when it would render none (a size the renderer refuses is logged). */
+    static bool stringBitmapSize(const char* text, const FontDefinition& fontDefinition, int& outWidth,
+                                 int& outHeight);
+    /** The bytes of that bitmap (width × height × 4); 0 when it would render none. */
     static size_t stringBitmapBytes(const char* text, const FontDefinition& fontDefinition);
     /** The same with a definition of white text built from the arguments. */
     bool initWithString(const char* text, const std::string& fontName, float fontSize,

@@ -126,6 +126,19 @@ size_t Label::measureSystemFontText(const std::string& text, const FontDefinitio
     return 0;
 }
 
+float Label::measureSystemFontWidth(const std::string& text) const
+{
+    if (m_fontAtlas && !m_systemFontDirty)
+        return 0.0f;
+    const FontDefinition definition = getFontDefinition();
+    int width = 0;
+    int height = 0;
+    if (findUnfit(text, definition) || !Texture2D::stringBitmapSize(text.c_str(), definition, width, height))
+        return 0.0f;
+    // As the texture's content size.
+    return static_cast<float>(width) / Director::getInstance()->getContentScaleFactor();
+}
+
 Label::UnfitText* Label::findUnfit(const std::string& text, const FontDefinition& definition) const
 {
     const float scale = Director::getInstance()->getContentScaleFactor();
