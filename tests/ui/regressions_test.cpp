@@ -345,8 +345,8 @@ TEST(Regression, Issue192_RichTextRowsStayInsideTheirBoxAndBreakWhereALabelsLine
 // row of its own: "abcd abcd abcd abcd" in a box just wider than "abcd" took 7 rows, every other one blank, and a
 // row after a break began with the space. White space at a break now ends the row before it, as in a label: it
 // stays there where it fits and is not shown otherwise, so no row is blank, none begins with the space, and a word
-// that fits its row stays whole on it, in a font file and a system font, per word and per character, at every
-// alignment, across elements too.
+// that fits its row stays whole on it (with the punctuation that ends it), in a font file and a system font, per
+// word and per character, at every alignment, across elements too.
 TEST(Regression, Issue199_RichTextRowsOfShortWordsHaveNoBlankRowAndNoRowStartsWithTheSpace)
 {
     test::SpriteScreen screen;
@@ -374,6 +374,9 @@ TEST(Regression, Issue199_RichTextRowsOfShortWordsHaveNoBlankRowAndNoRowStartsWi
          false, Mode::WRAP_PER_WORD, true},
         {{"words after punctuation", false, 16.0f, "Yes, no, Yes, no.", "Yes,", "Yes,|no,|Yes,|no."}, false,
          Mode::WRAP_PER_WORD, true},
+        {{"punctuation that does not fit, with its word", false, 16.0f, "Yes, no, maybe so.", "Yes, no",
+          "Yes,|no,|maybe|so."},
+         false, Mode::WRAP_PER_WORD, true},
         {{"a word wider than the row between short ones", false, 16.0f, "ab abcdefgh ab", "abcd",
           "ab|abcd|efgh|ab"},
          false, Mode::WRAP_PER_WORD, true},
@@ -419,8 +422,10 @@ TEST(Regression, Issue199_RichTextRowsOfShortWordsHaveNoBlankRowAndNoRowStartsWi
                 richText->setContentSize(Size(width, 0.0f));
                 richText->setWrapMode(c.mode);
                 richText->setHorizontalAlignment(alignment.first);
-                for (const std::string& piece : pieces)
-                    richText->pushBackElement(RichElementText::create(0, Color4B::WHITE, 255, piece, font, c.wrap.size));
+                for (const std::string& piece : pieces) {
+                    richText->pushBackElement(
+                        RichElementText::create(0, Color4B::WHITE, 255, piece, font, c.wrap.size));
+                }
                 richText->formatText();
                 // No row begins with white space; one that fits stays at a row's end, unless the row is aligned
                 // right or centred.
