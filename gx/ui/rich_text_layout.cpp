@@ -9,7 +9,6 @@
 #include "gx/scene/sprite.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <memory>
@@ -32,7 +31,8 @@ bool isBreakCharacter(const std::string& bytes, const std::u32string& code)
     return code.size() == 1 && StringUtils::isWordBreak(code[0]);
 }
 
-// The characters of one line as byte offsets: character i is bytes [offsets[i], offsets[i + 1]).
+// The characters of one line, as the wrapping sees them: character i is bytes [offsets[i], offsets[i + 1]), with its
+// code point, whether a word may end at it and whether a row it ends leaves it out.
 class LineChars
 {
 public:
@@ -170,6 +170,54 @@ std::size_t longestFit(std::size_t first, std::size_t last, Position pos, const 
     }
     return fitting > first ? fitting - 1 : last;
 }
+
+// Where a row of a line that starts at `start` ends, showing at least characters [start, least) at a row's start.
+struct RowSearch
+{
+    const LineChars& chars;
+    const LineWidths& widths;
+    std::size_t start;
+    std::size_t least;
+    float left;
+    bool atRowStart;
+
+    /** Per character: the most that fit; at a row's start `least` at least, else none. */
+    template <typename Fits>
+    std::size_t charactersEnd(Fits fits) const
+    {
+        return charactersEnd(chars.count(), fits);
+    }
+    /** Per word: the most words that fit. At a row's start a first word wider than the row breaks between its
+     *  characters where splitWords says, else it stands whole; elsewhere it moves to the next row. */
+    template <typename Fits>
+    std::size_t wordsEnd(bool splitWords, Fits fits) const
+    {
+        const std::vector<std::size_t>& ends = chars.wordEnds();
+        const auto word =
+            static_cast<std::size_t>(std::lower_bound(ends.begin(), ends.end(), least) - ends.begin());
+        const std::size_t fit = longestFit(word, ends.size(), [&ends](std::size_t i) { return ends[i]; },
+                                           chars, widths, start, left, fits);
+        if (fit < ends.size())
+            return ends[fit];
+        if (!atRowStart)
+            return start;
+        if (!splitWords)
+            return ends[word];
+        return charactersEnd(std::max(least, chars.shownEnd(start, ends[word])), fits);
+    }
+
+private:
+    template <typename Fits>
+    std::size_t charactersEnd(std::size_t limit, Fits fits) const
+    {
+        const std::size_t end =
+            longestFit(least, limit + 1, [](std::size_t position) { return position; }, chars, widths, start, left,
+                       fits);
+        if (end <= limit)
+            return end;
+        return atRowStart ? least : start;
+    }
+};
 
 bool isAsciiSpace(unsigned char c)
 {
@@ -388,7 +436,6 @@ void RichText::handleTextRenderer(const RichElementText& element)
 
         const LineChars chars(line);
         const std::size_t count = chars.count();
-        const std::vector<std::size_t>& wordEnds = chars.wordEnds();
         // The label of the row being laid out: one that shows nothing serves the next row.
         Label* label = nullptr;
         std::unique_ptr<LineWidths> widths;
@@ -441,29 +488,8 @@ void RichText::handleTextRenderer(const RichElementText& element)
                     start = shownStart;
                 least = std::min(shownStart + 1, count);
             }
-            const auto at = [](std::size_t position) { return position; };
-            std::size_t end = start;
-            if (perChar) {
-                end = longestFit(least, count + 1, at, chars, *widths, start, left, fits);
-                if (end > count)
-                    end = atRowStart ? least : start;
-            } else {
-                const auto word = static_cast<std::size_t>(
-                    std::lower_bound(wordEnds.begin(), wordEnds.end(), least) - wordEnds.begin());
-                const auto wordEnd = [&wordEnds](std::size_t i) { return wordEnds[i]; };
-                const std::size_t fit = longestFit(word, wordEnds.size(), wordEnd, chars, *widths, start, left, fits);
-                if (fit < wordEnds.size()) {
-                    end = wordEnds[fit];
-                } else if (atRowStart && !splitWords) {
-                    end = wordEnds[word];
-                } else if (atRowStart) {
-                    // The first word is wider than the row: the most of its characters that fit, one at least.
-                    const std::size_t shown = std::max(least, chars.shownEnd(start, wordEnds[word]));
-                    end = longestFit(least, shown + 1, at, chars, *widths, start, left, fits);
-                    if (end > shown)
-                        end = least;
-                }
-            }
+            const RowSearch search{chars, *widths, start, least, left, atRowStart};
+            const std::size_t end = perChar ? search.charactersEnd(fits) : search.wordsEnd(splitWords, fits);
 
             // The white space at the row's end stays on it where it fits; it is not shown on the next row.
             std::size_t shown = chars.shownEnd(start, end);
