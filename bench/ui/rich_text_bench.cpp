@@ -123,28 +123,34 @@ enum class Font
     System,
 };
 
-// The text of a case: a long word of the state's range(0) letters, or the paragraph; and its box.
+enum class Sample
+{
+    // A word of the state's range(0) letters in the narrow box.
+    LongWord,
+    Paragraph,
+};
+
 struct Text
 {
     std::string text;
     float width;
 };
 
-Text textOf(const benchmark::State& state, bool word)
+Text textOf(const benchmark::State& state, Sample sample)
 {
-    if (word)
+    if (sample == Sample::LongWord)
         return {longWord(static_cast<std::size_t>(state.range(0))), kNarrowWidth};
     return {words(kParagraphLength), kWidth};
 }
 
-void runRichText(benchmark::State& state, bool word, Font font)
+void BM_RichText(benchmark::State& state, Sample sample, Font font)
 {
     Setup setup;
     if (!setup.valid()) {
         state.SkipWithError("no headless GL context");
         return;
     }
-    const Text text = textOf(state, word);
+    const Text text = textOf(state, sample);
     CountedRichText* richText = CountedRichText::make(text.width);
     richText->pushBackElement(gx::ui::RichElementText::create(
         0, gx::Color4B::WHITE, 255, text.text, font == Font::File ? setup.font : kSystemFont, kFontSize));
@@ -153,14 +159,14 @@ void runRichText(benchmark::State& state, bool word, Font font)
 }
 
 // The baseline: a label wrapping the same text in the same box, laid out anew each iteration.
-void runLabel(benchmark::State& state, bool word, Font font)
+void BM_Label(benchmark::State& state, Sample sample, Font font)
 {
     Setup setup;
     if (!setup.valid()) {
         state.SkipWithError("no headless GL context");
         return;
     }
-    const Text text = textOf(state, word);
+    const Text text = textOf(state, sample);
     const gx::Size box(text.width, 0.0f);
     gx::Label* label = font == Font::File ? gx::Label::createWithTTF(text.text, setup.font, kFontSize, box)
                                           : gx::Label::createWithSystemFont(text.text, kSystemFont, kFontSize, box);
@@ -174,38 +180,6 @@ void runLabel(benchmark::State& state, bool word, Font font)
         benchmark::DoNotOptimize(label->getContentSize().height);
     }
     label->release();
-}
-
-void BM_RichTextLongWord(benchmark::State& state)
-{
-    runRichText(state, true, Font::File);
-}
-
-void BM_LabelLongWord(benchmark::State& state)
-{
-    runLabel(state, true, Font::File);
-}
-
-void BM_RichTextParagraph(benchmark::State& state)
-{
-    runRichText(state, false, Font::File);
-}
-
-void BM_LabelParagraph(benchmark::State& state)
-{
-    runLabel(state, false, Font::File);
-}
-
-void BM_RichTextLongWordSystemFont(benchmark::State& state)
-{
-    runRichText(state, true, Font::System);
-}
-
-// A system-font label draws one bitmap of its text: past about 1,300 letters in the box the bitmap would be
-// higher than a text bitmap may be, and the label refuses it.
-void BM_LabelLongWordSystemFont(benchmark::State& state)
-{
-    runLabel(state, true, Font::System);
 }
 
 void BM_RichTextPerChar(benchmark::State& state)
@@ -269,12 +243,18 @@ BENCHMARK(BM_RichTextPerChar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RichTextPerWord)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RichTextMixed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LabelWrapping)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RichTextLongWord)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LabelLongWord)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RichTextParagraph)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LabelParagraph)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RichTextLongWordSystemFont)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LabelLongWordSystemFont)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RichText, LongWord, Sample::LongWord, Font::File)
+    ->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Label, LongWord, Sample::LongWord, Font::File)
+    ->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RichText, Paragraph, Sample::Paragraph, Font::File)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Label, Paragraph, Sample::Paragraph, Font::File)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RichText, LongWordSystemFont, Sample::LongWord, Font::System)
+    ->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+// A system-font label draws one bitmap of its text: past about 1,300 letters in the box the bitmap would be higher
+// than a text bitmap may be, and the label refuses it.
+BENCHMARK_CAPTURE(BM_Label, LongWordSystemFont, Sample::LongWord, Font::System)
+    ->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
