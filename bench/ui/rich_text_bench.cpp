@@ -1,7 +1,9 @@
-// The rich text's layout pass on a 5,000-character run at width 300, wrapped per character and per word, and on
-// 200 mixed elements, beside one label of dimensions (300, 0) wrapping the same run (the baseline). The
-// measures_per_row counter shows how many label measurements each row (renderer) costs: a handful, not one per
-// character, because the split starts from a proportional guess.
+// The rich text's layout pass beside one label laying out the same text (the baseline), in the same run: a
+// 5,000-character run of short words at width 300, wrapped per character and per word, and 200 mixed elements;
+// one word of 1,000, 4,000 and 16,000 letters at 16 points in a 60-point box, and a paragraph of about 2,000 words
+// at width 300, in the test font and (up to what a system-font label can draw) in the system font. A rich text
+// measures each line's characters once and finds every row's end from those widths, so it costs about what the label
+// does, growing with the text's length; measures_per_row counts the label measurements a row (renderer) took.
 
 #include "gx/files/file_utils.h"
 #include "gx/scene/label.h"
@@ -101,6 +103,85 @@ void runWrapped(benchmark::State& state, gx::ui::RichText::WrapMode mode)
     richText->release();
 }
 
+// One word of the letters a to z over and over.
+std::string longWord(std::size_t length)
+{
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i)
+        text += static_cast<char>('a' + i % 26);
+    return text;
+}
+
+constexpr float kNarrowWidth = 60.0f;
+// About 2,000 words.
+constexpr std::size_t kParagraphLength = 14000;
+const char* const kSystemFont = "DejaVu Sans";
+
+enum class Font
+{
+    File,
+    System,
+};
+
+enum class Sample
+{
+    // A word of the state's range(0) letters in the narrow box.
+    LongWord,
+    Paragraph,
+};
+
+struct Text
+{
+    std::string text;
+    float width;
+};
+
+Text textOf(const benchmark::State& state, Sample sample)
+{
+    if (sample == Sample::LongWord)
+        return {longWord(static_cast<std::size_t>(state.range(0))), kNarrowWidth};
+    return {words(kParagraphLength), kWidth};
+}
+
+void BM_RichText(benchmark::State& state, Sample sample, Font font)
+{
+    Setup setup;
+    if (!setup.valid()) {
+        state.SkipWithError("no headless GL context");
+        return;
+    }
+    const Text text = textOf(state, sample);
+    CountedRichText* richText = CountedRichText::make(text.width);
+    richText->pushBackElement(gx::ui::RichElementText::create(
+        0, gx::Color4B::WHITE, 255, text.text, font == Font::File ? setup.font : kSystemFont, kFontSize));
+    relayout(state, richText);
+    richText->release();
+}
+
+// The baseline: a label wrapping the same text in the same box, laid out anew each iteration.
+void BM_Label(benchmark::State& state, Sample sample, Font font)
+{
+    Setup setup;
+    if (!setup.valid()) {
+        state.SkipWithError("no headless GL context");
+        return;
+    }
+    const Text text = textOf(state, sample);
+    const gx::Size box(text.width, 0.0f);
+    gx::Label* label = font == Font::File ? gx::Label::createWithTTF(text.text, setup.font, kFontSize, box)
+                                          : gx::Label::createWithSystemFont(text.text, kSystemFont, kFontSize, box);
+    label->retain();
+    std::string changed = text.text;
+    changed.back() = changed.back() == 'a' ? 'b' : 'a';
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        label->setString(flip ? changed : text.text);
+        benchmark::DoNotOptimize(label->getContentSize().height);
+    }
+    label->release();
+}
+
 void BM_RichTextPerChar(benchmark::State& state)
 {
     runWrapped(state, gx::ui::RichText::WrapMode::WRAP_PER_CHAR);
@@ -162,6 +243,18 @@ BENCHMARK(BM_RichTextPerChar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RichTextPerWord)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RichTextMixed)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LabelWrapping)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RichText, LongWord, Sample::LongWord, Font::File)
+    ->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Label, LongWord, Sample::LongWord, Font::File)
+    ->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RichText, Paragraph, Sample::Paragraph, Font::File)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Label, Paragraph, Sample::Paragraph, Font::File)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RichText, LongWordSystemFont, Sample::LongWord, Font::System)
+    ->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+// A system-font label draws one bitmap of its text: past about 1,300 letters in the box the bitmap would be higher
+// than a text bitmap may be, and the label refuses it.
+BENCHMARK_CAPTURE(BM_Label, LongWordSystemFont, Sample::LongWord, Font::System)
+    ->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -340,23 +340,23 @@ bool Texture2D::initWithString(const char* text, const std::string& fontName, fl
     return initWithString(text, definition);
 }
 
-bool Texture2D::measureString(const char* text, const FontDefinition& fontDefinition, int& pixelsWide,
-                              int& pixelsHigh)
+bool Texture2D::stringBitmapSize(const char* text, const FontDefinition& fontDefinition, int& outWidth,
+                                 int& outHeight)
 {
-    pixelsWide = 0;
-    pixelsHigh = 0;
+    outWidth = 0;
+    outHeight = 0;
     const unsigned align = alignmentCode(fontDefinition.alignment, fontDefinition.vertAlignment);
     if (!text || text[0] == '\0' || align == 0)
         return false;
-    return measureTextBitmap(text, pixelDefinition(fontDefinition), static_cast<TextAlign>(align), pixelsWide,
-                             pixelsHigh);
+    return measureTextBitmap(text, pixelDefinition(fontDefinition), static_cast<TextAlign>(align), outWidth,
+                             outHeight);
 }
 
 size_t Texture2D::stringBitmapBytes(const char* text, const FontDefinition& fontDefinition)
 {
     int width = 0;
     int height = 0;
-    if (!measureString(text, fontDefinition, width, height))
+    if (!stringBitmapSize(text, fontDefinition, width, height))
         return 0;
     return static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
 }

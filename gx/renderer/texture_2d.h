@@ -101,8 +101,8 @@ public:
     bool initWithString(const char* text, const FontDefinition& fontDefinition);
     /** The sides in pixels of the bitmap initWithString would render for the text, measured without rendering it;
      *  false, with (0, 0), when it would render none (a size the renderer refuses is logged). */
-    static bool measureString(const char* text, const FontDefinition& fontDefinition, int& pixelsWide,
-                              int& pixelsHigh);
+    static bool stringBitmapSize(const char* text, const FontDefinition& fontDefinition, int& outWidth,
+                                 int& outHeight);
     /** The bytes of that bitmap (width × height × 4); 0 when it would render none. */
     static size_t stringBitmapBytes(const char* text, const FontDefinition& fontDefinition);
     /** The same with a definition of white text built from the arguments. */

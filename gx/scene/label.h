@@ -241,6 +241,17 @@ public:
     static size_t characterCount(const std::string& text);
     /** Lines of the text, after bringing the layout up to date. */
     int getStringNumLines();
+    /**
+     * How an atlas font lays the text out alone on one line, in one pass: outPen[i] is where character i starts
+     * (one entry more than the text has characters) and outKerning[i] the kerning with the next character that
+     * outPen[i + 1] holds, in points. So characters [s, e), e > s, laid out by a label of their own are
+     * outPen[e] - outPen[s] - outKerning[e - 1] wide, as its getContentSize gives it. False, with both empty, for
+     * a system font, which shapes a text as a whole.
+     */
+    bool measureLine(const std::u32string& text, std::vector<double>& outPen, std::vector<double>& outKerning);
+    /** The width a system font gives the text (getContentSize after setString), measured through the platform
+     *  without drawing it; 0 where it draws nothing, and for an atlas font. */
+    float measureSystemFontWidth(const std::string& text) const;
 
     LabelType getLabelType() const { return m_currentLabelType; }
     LabelEffect getLabelEffectType() const { return m_currLabelEffect; }

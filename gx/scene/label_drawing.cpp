@@ -149,12 +149,25 @@ void Label::updateUnderline()
 void Label::measureSystemFontText(const std::string& text, const FontDefinition& definition, int& pixelsWide,
                                   int& pixelsHigh) const
 {
-    if (Texture2D::measureString(text.c_str(), definition, pixelsWide, pixelsHigh) || findUnfit(text, definition))
+    if (Texture2D::stringBitmapSize(text.c_str(), definition, pixelsWide, pixelsHigh) || findUnfit(text, definition))
         return;
     // At most the natural one and the one in a box are drawn: older ones are let go.
     if (m_unfitTexts.size() == 2)
         m_unfitTexts.erase(m_unfitTexts.begin());
     m_unfitTexts.push_back({text, definition, Director::getInstance()->getContentScaleFactor()});
+}
+
+float Label::measureSystemFontWidth(const std::string& text) const
+{
+    if (m_fontAtlas && !m_systemFontDirty)
+        return 0.0f;
+    const FontDefinition definition = getFontDefinition();
+    int width = 0;
+    int height = 0;
+    if (findUnfit(text, definition) || !Texture2D::stringBitmapSize(text.c_str(), definition, width, height))
+        return 0.0f;
+    // As the texture's content size.
+    return static_cast<float>(width) / Director::getInstance()->getContentScaleFactor();
 }
 
 Label::UnfitText* Label::findUnfit(const std::string& text, const FontDefinition& definition) const

@@ -40,6 +40,13 @@ float contentScaleFactor()
     return Director::getInstance()->getContentScaleFactor();
 }
 
+// How far the pen moves past a letter: its advance at the bitmap font's scale, its kerning with the next letter and
+// the label's additional kerning, in atlas units.
+float penAdvance(const LetterDefinition& definition, float kerning, float bmfontScale, float additionalKerning)
+{
+    return kerning + static_cast<float>(definition.xAdvance) * bmfontScale + additionalKerning;
+}
+
 } // namespace
 
 /**
@@ -272,8 +279,7 @@ bool Label::multilineTextWrap(NextTokenFunc nextToken)
                 float kerning = 0.0f;
                 if (m_horizontalKernings && k < textLength - 1 && k + 1 < m_horizontalKerningCount)
                     kerning = static_cast<float>(m_horizontalKernings[static_cast<size_t>(k + 1)]);
-                const float advance =
-                    kerning + static_cast<float>(definition.xAdvance) * m_bmfontScale + m_additionalKerning;
+                const float advance = penAdvance(definition, kerning, m_bmfontScale, m_additionalKerning);
                 penX += advance;
                 tokenRight = penX / scale;
                 tokenWhiteSpace = StringUtils::isUnicodeSpace(character) ? tokenWhiteSpace + advance / scale : 0.0f;
@@ -320,6 +326,48 @@ bool Label::multilineTextWrap(NextTokenFunc nextToken)
     m_tailoredBottomY = 0.0f;
     if (lowestY < -m_textDesiredHeight)
         m_tailoredBottomY = m_textDesiredHeight + lowestY;
+    return true;
+}
+
+bool Label::measureLine(const std::u32string& text, std::vector<double>& outPen, std::vector<double>& outKerning)
+{
+    outPen.clear();
+    outKerning.clear();
+    if (!m_fontAtlas || m_systemFontDirty)
+        return false;
+    m_fontAtlas->prepareLetterDefinitions(text);
+    int kerningCount = 0;
+    const std::unique_ptr<int[]> kernings =
+        m_fontAtlas->getFont() ? m_fontAtlas->getFont()->getHorizontalKerning(text, kerningCount) : nullptr;
+    updateBMFontScale();
+    const double toPoints = static_cast<double>(m_autoScaleFactor) / static_cast<double>(contentScaleFactor());
+
+    // The rules of multilineTextWrap on one line: a backspace keeps the next letter from advancing; a carriage
+    // return and a letter without a glyph take no room; no kerning follows the last letter.
+    outPen.reserve(text.size() + 1);
+    outKerning.assign(text.size(), 0.0);
+    double pen = 0.0;
+    bool nextAdvances = true;
+    LetterDefinition definition;
+    for (size_t k = 0; k < text.size(); ++k) {
+        outPen.push_back(pen * toPoints);
+        const char32_t character = text[k];
+        if (character == kBackspace) {
+            nextAdvances = false;
+            continue;
+        }
+        if (character == kCarriageReturn || !m_fontAtlas->getLetterDefinition(measuredAs(character), definition))
+            continue;
+        if (nextAdvances) {
+            const float kerning = kernings && k + 1 < text.size() && static_cast<int>(k + 1) < kerningCount
+                                      ? static_cast<float>(kernings[k + 1])
+                                      : 0.0f;
+            pen += penAdvance(definition, kerning, m_bmfontScale, m_additionalKerning);
+            outKerning[k] = static_cast<double>(kerning) * toPoints;
+        }
+        nextAdvances = true;
+    }
+    outPen.push_back(pen * toPoints);
     return true;
 }
 

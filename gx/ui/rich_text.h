@@ -381,7 +381,8 @@ public:
     /** "#rrggbbaa", lower case. */
     static std::string stringWithColor4B(const Color4B& color);
 
-    /** Label measurements of the last pass (whole runs and trial texts); for profiling the wrapping. */
+    /** Label measurements of the last pass besides laying each row's label out (trial texts, a system font's
+     *  characters); for profiling the wrapping. */
     std::size_t getMeasureCount() const { return m_measureCount; }
 
 protected:

@@ -9,9 +9,11 @@
 #include "gx/scene/sprite.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
+#include <limits>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace gx::ui {
@@ -20,92 +22,200 @@ namespace {
 
 // Whether a word may end at the character: where a label's word wrap breaks, and at every ASCII character but a
 // letter or digit (punctuation, controls), as rich text always has.
-bool isBreakCharacter(const std::string& bytes)
+bool isBreakCharacter(const std::string& bytes, const std::u32string& code)
 {
     if (bytes.size() == 1) {
         const char c = bytes[0];
         return !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
     }
-    std::u32string code;
-    return StringUtils::UTF8ToUTF32(bytes, code) && code.size() == 1 && StringUtils::isWordBreak(code[0]);
+    return code.size() == 1 && StringUtils::isWordBreak(code[0]);
 }
 
-// Breaks that show nothing: a row holding only one of them would look empty.
-bool isBlankCharacter(const std::string& bytes)
-{
-    std::u32string code;
-    return StringUtils::UTF8ToUTF32(bytes, code) && code.size() == 1 &&
-           (StringUtils::isUnicodeSpace(code[0]) || code[0] == 0x200B);
-}
-
-// The characters of one line as byte offsets: character i is bytes [offsets[i], offsets[i + 1]).
+// The characters of one line, as the wrapping sees them: character i is bytes [offsets[i], offsets[i + 1]), with its
+// code point, whether a word may end at it and whether a row it ends leaves it out.
 class LineChars
 {
 public:
     explicit LineChars(const std::string& line) : m_line(line)
     {
         const StringUtils::StringUTF8 chars(line);
-        m_offsets.reserve(chars.length() + 1);
-        m_breaks.reserve(chars.length());
-        std::size_t at = 0;
+        const std::size_t count = chars.length();
+        m_offsets.reserve(count + 1);
+        m_codes.reserve(count);
+        m_breaks.reserve(count);
+        m_hangs.reserve(count);
+        m_shownEnds.reserve(count + 1);
         m_offsets.push_back(0);
-        for (std::size_t i = 0; i < chars.length(); ++i) {
+        m_shownEnds.push_back(0);
+        std::u32string code;
+        for (std::size_t i = 0; i < count; ++i) {
             const std::string bytes = chars.getAsCharSequence(i, 1);
-            at += bytes.size();
-            m_offsets.push_back(at);
-            m_breaks.push_back(isBreakCharacter(bytes));
+            m_offsets.push_back(m_offsets.back() + bytes.size());
+            code.clear();
+            const bool decoded = StringUtils::UTF8ToUTF32(bytes, code) && code.size() == 1;
+            m_codes.push_back(decoded ? code[0] : char32_t(0xFFFD));
+            const bool isBreak = isBreakCharacter(bytes, code);
+            // White space at a break (a zero-width space too) shows nothing.
+            const bool hangs = isBreak && decoded && (StringUtils::isUnicodeSpace(code[0]) || code[0] == 0x200B);
+            m_breaks.push_back(isBreak);
+            m_hangs.push_back(hangs);
+            m_shownEnds.push_back(hangs ? m_shownEnds.back() : i + 1);
+        }
+        // A row of words ends at the line's end, after a break character, or before one where a label breaks
+        // (white space, a CJK character): ASCII punctuation stays at the end of the row before.
+        for (std::size_t end = 1; end <= count; ++end) {
+            if (end == count || m_breaks[end - 1] || (m_breaks[end] && StringUtils::isWordBreak(m_codes[end])))
+                m_wordEnds.push_back(end);
         }
     }
 
-    std::size_t count() const { return m_offsets.size() - 1; }
-    std::string prefix(std::size_t from, std::size_t count) const
+    std::size_t count() const { return m_codes.size(); }
+    const std::u32string& codes() const { return m_codes; }
+    std::string text(std::size_t from, std::size_t to) const
     {
-        return m_line.substr(m_offsets[from], m_offsets[from + count] - m_offsets[from]);
+        return m_line.substr(m_offsets[from], m_offsets[to] - m_offsets[from]);
     }
-    bool isBreak(std::size_t i) const { return m_breaks[i]; }
-    bool isBlank(std::size_t i) const { return isBlankCharacter(prefix(i, 1)); }
+    /** Whether the character is white space at a break, which a row that it ends does not show. */
+    bool hangs(std::size_t i) const { return m_hangs[i]; }
+    /** Where the shown part of characters [from, to) ends: before the white space that ends them. */
+    std::size_t shownEnd(std::size_t from, std::size_t to) const { return std::max(from, m_shownEnds[to]); }
+    /** The ends a row of words may have, in order. */
+    const std::vector<std::size_t>& wordEnds() const { return m_wordEnds; }
 
 private:
     const std::string& m_line;
     std::vector<std::size_t> m_offsets;
+    std::u32string m_codes;
     std::vector<bool> m_breaks;
+    std::vector<bool> m_hangs;
+    std::vector<std::size_t> m_shownEnds;
+    std::vector<std::size_t> m_wordEnds;
 };
 
-// The characters [start, start + count) of a line, as the wrapping sees them.
-struct Part
+// The widths of a line's characters, taken in one pass so that every row's end is found from them. An atlas font
+// gives its own advances and kernings: a row's width is known before its label is made, but for rounding. A system
+// font shapes a text as a whole, so each distinct character is measured alone, once: an estimate, off by a pixel a
+// character and more where shaping joins letters, that the row's label corrects.
+class LineWidths
+{
+public:
+    template <typename Measure>
+    LineWidths(Label& label, const LineChars& chars, float fontSize, Measure&& measure) : m_fontSize(fontSize)
+    {
+        m_exact = label.measureLine(chars.codes(), m_pen, m_kerning);
+        if (m_exact)
+            return;
+        std::unordered_map<char32_t, double> measured;
+        m_pen.reserve(chars.count() + 1);
+        m_pen.push_back(0.0);
+        for (std::size_t i = 0; i < chars.count(); ++i) {
+            const auto found = measured.try_emplace(chars.codes()[i], 0.0);
+            if (found.second)
+                found.first->second = measure(chars.text(i, i + 1));
+            m_pen.push_back(m_pen.back() + found.first->second);
+        }
+        m_kerning.assign(chars.count(), 0.0);
+    }
+
+    /** Characters [from, to) laid out alone. */
+    double width(std::size_t from, std::size_t to) const
+    {
+        return to > from ? m_pen[to] - m_pen[from] - m_kerning[to - 1] : 0.0;
+    }
+    /** Whether a row of this width may fit what is left, so its label is worth measuring. */
+    bool mayFit(double width, float left) const
+    {
+        if (m_exact)
+            return width <= static_cast<double>(left) + kRounding;
+        return width <= 2.0 * static_cast<double>(left) + static_cast<double>(m_fontSize);
+    }
+    /** Whether a row of this width fits what is left, whatever its label measures. */
+    bool surelyFits(double width, float left) const
+    {
+        return m_exact && width <= static_cast<double>(left) - kRounding;
+    }
+
+private:
+    // How far the label's own sum of advances may be from the one made here.
+    static constexpr double kRounding = 0.05;
+    std::vector<double> m_pen;
+    std::vector<double> m_kerning;
+    float m_fontSize;
+    bool m_exact = false;
+};
+
+// The last of the row ends pos(first) < … < pos(last - 1) at which the row from start fits what is left, or
+// `last` when none does. The widths find it by halving (they grow along the row); the row's label has the last word:
+// back while it finds the row too wide, forward while the next end fits too.
+template <typename Position, typename Fits>
+std::size_t longestFit(std::size_t first, std::size_t last, Position pos, const LineChars& chars,
+                       const LineWidths& widths, std::size_t start, float left, Fits fits)
+{
+    const auto estimate = [&](std::size_t i) { return widths.width(start, chars.shownEnd(start, pos(i))); };
+    std::size_t low = first;
+    std::size_t high = last;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (estimate(middle) <= static_cast<double>(left))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    std::size_t fitting = low;
+    while (fitting > first && !fits(pos(fitting - 1)))
+        --fitting;
+    if (fitting == low) {
+        while (fitting < last && widths.mayFit(estimate(fitting), left) && fits(pos(fitting)))
+            ++fitting;
+    }
+    return fitting > first ? fitting - 1 : last;
+}
+
+// Where a row of a line that starts at `start` ends, showing at least characters [start, least) at a row's start.
+struct RowSearch
 {
     const LineChars& chars;
+    const LineWidths& widths;
     std::size_t start;
-    std::size_t count;
+    std::size_t least;
+    float left;
+    bool atRowStart;
 
-    bool isBreak(std::size_t i) const { return chars.isBreak(start + i); }
-    std::string prefix(std::size_t n) const { return chars.prefix(start, n); }
-    bool hasBreak() const
+    /** Per character: the most that fit; at a row's start `least` at least, else none. */
+    template <typename Fits>
+    std::size_t charactersEnd(Fits fits) const
     {
-        for (std::size_t i = 0; i < count; ++i)
-            if (isBreak(i))
-                return true;
-        return false;
+        return charactersEnd(chars.count(), fits);
     }
-    // The end of the word after i: the next break character past i, or the end.
-    std::size_t nextBreak(std::size_t i) const
+    /** Per word: the most words that fit. At a row's start a first word wider than the row breaks between its
+     *  characters where splitWords says, else it stands whole; elsewhere it moves to the next row. */
+    template <typename Fits>
+    std::size_t wordsEnd(bool splitWords, Fits fits) const
     {
-        if (i + 1 >= count)
-            return count;
-        for (std::size_t j = i + 1; j < count; ++j)
-            if (isBreak(j))
-                return j;
-        return count;
+        const std::vector<std::size_t>& ends = chars.wordEnds();
+        const auto word =
+            static_cast<std::size_t>(std::lower_bound(ends.begin(), ends.end(), least) - ends.begin());
+        const std::size_t fit = longestFit(word, ends.size(), [&ends](std::size_t i) { return ends[i]; },
+                                           chars, widths, start, left, fits);
+        if (fit < ends.size())
+            return ends[fit];
+        if (!atRowStart)
+            return start;
+        if (!splitWords)
+            return ends[word];
+        return charactersEnd(std::max(least, chars.shownEnd(start, ends[word])), fits);
     }
-    // The end of the word before i, keeping its break character; 0 when there is none.
-    std::size_t previousBreak(std::size_t i) const
+
+private:
+    template <typename Fits>
+    std::size_t charactersEnd(std::size_t limit, Fits fits) const
     {
-        if (i < 2)
-            return 0;
-        for (std::size_t k = i - 1; k-- > 0;)
-            if (isBreak(k))
-                return k + 1;
-        return 0;
+        const std::size_t end =
+            longestFit(least, limit + 1, [](std::size_t position) { return position; }, chars, widths, start, left,
+                       fits);
+        if (end <= limit)
+            return end;
+        return atRowStart ? least : start;
     }
 };
 
@@ -216,6 +326,9 @@ void RichText::addLinkComponent(Node* renderer, const std::string& url)
 float RichText::measure(Label* label, const std::string& text)
 {
     ++m_measureCount;
+    // A system font is measured without drawing a bitmap the row may not keep.
+    if (label->getLabelType() == Label::LabelType::SYSTEM_FONT)
+        return label->measureSystemFontWidth(text);
     label->setString(text);
     return label->getContentSize().width;
 }
@@ -304,6 +417,9 @@ void RichText::handleTextRenderer(const RichElementText& element)
     const bool perChar = getWrapMode() == WrapMode::WRAP_PER_CHAR;
     const float fontSize = element.getFontSize();
     const std::string& text = element.getText();
+    // A word wider than a sized row breaks between its characters, as a label's word wrap does; without a width,
+    // each word stands whole on a row of its own.
+    const bool splitWords = m_customSize.width > 0.0f;
 
     // Lines as a stream reader gives them: a final line feed adds no empty line.
     std::size_t lineStart = 0;
@@ -319,124 +435,82 @@ void RichText::handleTextRenderer(const RichElementText& element)
         lineStart = lineEnd + 1;
 
         const LineChars chars(line);
-        float lineWidth = 0.0f;
-        std::size_t start = 0;
-        for (std::size_t k = 0; start < chars.count(); ++k) {
+        const std::size_t count = chars.count();
+        // The label of the row being laid out: one that shows nothing serves the next row.
+        Label* label = nullptr;
+        std::unique_ptr<LineWidths> widths;
+        for (std::size_t start = 0, k = 0; start < count; ++k) {
             if (k > 0) {
                 addNewLine();
                 m_lineHeights.back() = fontSize;
             }
-            const Part part{chars, start, chars.count() - start};
-            Label* label = makeLabel(element, std::string(), fontIsFile);
+            if (!label)
+                label = makeLabel(element, std::string(), fontIsFile);
             if (!label)
                 return;
-            // Laying out the whole rest of a long line for every row would cost the square of its length. After
-            // the first row a rest whose share of the line's width is clearly over the row is not measured: its
-            // share serves the guess below, and the split measures near it as before.
-            const float share = lineWidth * static_cast<float>(part.count) / static_cast<float>(chars.count());
-            const bool clearlyOver = k > 0 && share > 2.0f * m_leftSpaceWidth;
-            const float width = clearlyOver ? share : measure(label, part.prefix(part.count));
-            if (k == 0)
-                lineWidth = width;
-            if (!clearlyOver && width > 0.0f && m_leftSpaceWidth >= width) {
-                m_leftSpaceWidth -= width;
-                pushToContainer(label);
-                break;
+            if (!widths) {
+                widths = std::make_unique<LineWidths>(*label, chars, fontSize, [&](const std::string& character) {
+                    return measure(label, character);
+                });
             }
-
-            // A proportional first guess, so a split costs a few measurements near it. Computed in floating
-            // point: a font size of 0 or a huge width must not reach the integer conversion out of range.
             const float left = m_leftSpaceWidth;
-            double guess = width > 0.0f ? static_cast<double>(left) / width * static_cast<double>(part.count)
-                                        : static_cast<double>(left) / fontSize;
-            if (std::isnan(guess))
-                guess = 0.0;
-            guess = std::clamp(guess, 0.0, static_cast<double>(part.count));
-            std::size_t n = static_cast<std::size_t>(guess);
-            const bool atRowStart = m_leftSpaceWidth == m_customSize.width;
-
-            // The most of the first `limit` characters that fit what is left, searched from the estimate; at
-            // least one at row start, so a character wider than the whole row still gets a row of its own.
-            const auto charsThatFit = [&](std::size_t from, std::size_t limit) {
-                std::size_t count = std::min(from, limit);
-                const float trial = measure(label, part.prefix(count));
-                if (trial > left) {
-                    while (count > 0) {
-                        --count;
-                        if (measure(label, part.prefix(count)) <= left)
-                            break;
-                    }
-                } else if (trial < left) {
-                    while (count < limit) {
-                        const float longer = measure(label, part.prefix(count + 1));
-                        if (longer > left)
-                            break;
-                        ++count;
-                        if (longer == left)
-                            break;
-                    }
-                }
-                return count >= 1 ? count : (atRowStart ? std::size_t{1} : std::size_t{0});
+            // Whether characters [start, end) fit what is left: from their widths where those tell, else as the
+            // label measures them.
+            const auto rowFits = [&](std::size_t end) {
+                const double width = widths->width(start, end);
+                if (widths->surelyFits(width, left))
+                    return true;
+                return widths->mayFit(width, left) && measure(label, chars.text(start, end)) <= left;
             };
-            // A word wider than a sized row breaks between its characters, as a label's word wrap does; without
-            // a width, each word stands whole on a row of its own.
-            const bool splitWords = m_customSize.width > 0.0f;
-            const auto wordAtRowStart = [&](std::size_t wordEnd) {
-                return splitWords ? charsThatFit(n, wordEnd) : wordEnd;
-            };
+            const auto fits = [&](std::size_t end) { return rowFits(chars.shownEnd(start, end)); };
 
-            std::size_t fit = 0;
-            if (perChar) {
-                fit = charsThatFit(n, part.count);
-            } else if (!part.hasBreak()) {
-                // One word: it breaks at row start, else it moves down whole.
-                fit = atRowStart ? wordAtRowStart(part.count) : 0;
-            } else {
-                std::size_t idx = part.nextBreak(n);
-                const float trial = measure(label, part.prefix(idx));
-                if (trial > left) {
-                    for (;;) {
-                        std::size_t previous = part.previousBreak(idx);
-                        // A row would hold only the blank the last row left, before a word no row can hold: the
-                        // word breaks on this row instead.
-                        if (previous == 1 && atRowStart && splitWords && part.chars.isBlank(part.start) &&
-                            measure(label, part.chars.prefix(part.start + 1, idx - 1)) > left)
-                            previous = 0;
-                        if (previous == 0) {
-                            fit = atRowStart ? wordAtRowStart(idx) : 0;
-                            break;
-                        }
-                        if (measure(label, part.prefix(previous)) <= left) {
-                            fit = previous;
-                            break;
-                        }
-                        idx = previous;
-                    }
-                } else if (trial < left) {
-                    for (;;) {
-                        const std::size_t next = part.nextBreak(idx);
-                        const float longer = measure(label, part.prefix(next));
-                        if (longer < left) {
-                            if (next == part.count) {
-                                fit = next;
-                                break;
-                            }
-                            idx = next;
-                        } else {
-                            fit = longer > left ? idx : next;
-                            break;
-                        }
-                    }
-                } else {
-                    fit = idx;
+            // The rest of the line, as it is, when it fits.
+            if (rowFits(count)) {
+                label->setString(chars.text(start, count));
+                const float width = label->getContentSize().width;
+                if (width > 0.0f && left >= width) {
+                    m_leftSpaceWidth -= width;
+                    pushToContainer(label);
+                    break;
                 }
             }
 
-            if (fit >= 1) {
-                label->setString(part.prefix(fit));
+            // At a row's start the row shows a character, and the white space before it (which a line may begin
+            // with) stays with it unless that alone is wider than the row. A row this line started is at its start
+            // whatever the width is.
+            const bool atRowStart = k > 0 || left == m_customSize.width;
+            std::size_t least = start + 1;
+            if (atRowStart) {
+                std::size_t shownStart = start;
+                while (shownStart < count && chars.hangs(shownStart))
+                    ++shownStart;
+                if (shownStart > start && shownStart < count && !rowFits(shownStart))
+                    start = shownStart;
+                least = std::min(shownStart + 1, count);
+            }
+            const RowSearch search{chars, *widths, start, least, left, atRowStart};
+            const std::size_t end = perChar ? search.charactersEnd(fits) : search.wordsEnd(splitWords, fits);
+
+            // The white space at the row's end stays on it where it fits; it is not shown on the next row.
+            std::size_t shown = chars.shownEnd(start, end);
+            if (shown < end && rowFits(end))
+                shown = end;
+            std::size_t next = end;
+            while (next < count && chars.hangs(next))
+                ++next;
+            if (shown > start) {
+                label->setString(chars.text(start, shown));
                 pushToContainer(label);
+                // The rest of a line always starts a new row; a row the line ends on keeps what is left of it.
+                if (next == count)
+                    m_leftSpaceWidth -= label->getContentSize().width;
+                label = nullptr;
             }
-            start += fit;
+            // White space hanging past the end of a row that shows something fills it: what follows starts the
+            // next row.
+            if (next == count && !(atRowStart && shown == start) && widths->width(shown, count) > 0.0)
+                m_leftSpaceWidth = -std::numeric_limits<float>::infinity();
+            start = next;
         }
     }
 }

@@ -270,7 +270,7 @@ TEST(Regression, Issue188_RichTextWrapsWordsOfEveryScriptWhereALabelDoes)
     test::OpenRichText* markup =
         test::OpenRichText::makeWithXML("<font face=\"DejaVuSans.ttf\" size=\"20\">Сегодня новые уровни</font>");
     markup->formatText();
-    EXPECT_EQ(test::rowsOf(*markup), "Сегодня| |новые| |уровни");
+    EXPECT_EQ(test::rowsOf(*markup), "Сегодня|новые|уровни");
 }
 
 // Each row of the rich text's last pass that is wider than the width, with its text; rows of one character may be.
@@ -338,6 +338,118 @@ TEST(Regression, Issue192_RichTextRowsStayInsideTheirBoxAndBreakWhereALabelsLine
         SCOPED_TRACE(font);
         const float plain = Label::createWithTTF("aa", font, 16.0f)->getContentSize().width;
         EXPECT_EQ(plain, Label::createWithTTF("a\u200Ba", font, 16.0f)->getContentSize().width);
+    }
+}
+
+// Rich text whose words fit a row only without the space after them broke the row at the space and gave the space a
+// row of its own: "abcd abcd abcd abcd" in a box just wider than "abcd" took 7 rows, every other one blank, and a
+// row after a break began with the space. White space at a break now ends the row before it, as in a label: it
+// stays there where it fits and is not shown otherwise, so no row is blank, none begins with the space, and a word
+// that fits its row stays whole on it (with the punctuation that ends it), in a font file and a system font, per
+// word and per character, at every alignment, across elements too.
+TEST(Regression, Issue199_RichTextRowsOfShortWordsHaveNoBlankRowAndNoRowStartsWithTheSpace)
+{
+    test::SpriteScreen screen;
+    GX_REQUIRE_GL(screen.isValid());
+    GX_REQUIRE_FONT(FileUtils::getInstance()->isFileExist(test::kSystemFontFile));
+    const WrapFonts fonts(screen);
+    const std::string systemFont = "DejaVu Sans";
+    using Mode = RichText::WrapMode;
+    const struct
+    {
+        WrapCase wrap;
+        // The text as elements, split at "/"; per character; in the system font as well as the font file.
+        bool elements;
+        Mode mode;
+        bool system;
+    } cases[] = {
+        {{"four short words", false, 16.0f, "abcd abcd abcd abcd", "abcd", "abcd|abcd|abcd|abcd"}, false,
+         Mode::WRAP_PER_WORD, true},
+        {{"four short words, per character", false, 16.0f, "abcd abcd abcd abcd", "abcd", "abcd|abcd|abcd|abcd"},
+         false, Mode::WRAP_PER_CHAR, true},
+        {{"two spaces between words", false, 16.0f, "abcd  abcd  abcd", "abcd", "abcd|abcd|abcd"}, false,
+         Mode::WRAP_PER_WORD, true},
+        {{"a sentence", false, 20.0f, "The quick brown fox jumps over the lazy dog", "brown",
+          "The|quick|brown|fox|jumps|over|the|lazy|dog"},
+         false, Mode::WRAP_PER_WORD, true},
+        {{"words after punctuation", false, 16.0f, "Yes, no, Yes, no.", "Yes,", "Yes,|no,|Yes,|no."}, false,
+         Mode::WRAP_PER_WORD, true},
+        {{"punctuation that does not fit, with its word", false, 16.0f, "Yes, no, maybe so.", "Yes, no",
+          "Yes,|no,|maybe|so."},
+         false, Mode::WRAP_PER_WORD, true},
+        {{"a word wider than the row between short ones", false, 16.0f, "ab abcdefgh ab", "abcd",
+          "ab|abcd|efgh|ab"},
+         false, Mode::WRAP_PER_WORD, true},
+        {{"CJK words between spaces", true, 16.0f, "你好 世界 你好", "你好", "你好|世界|你好"}, false,
+         Mode::WRAP_PER_WORD, false},
+        {{"elements ending in a space", false, 14.0f, "Go /to /the /inn", "Go to", "Go to|the|inn"}, true,
+         Mode::WRAP_PER_WORD, true},
+    };
+    const std::pair<RichText::HorizontalAlignment, const char*> alignments[] = {
+        {RichText::HorizontalAlignment::LEFT, "left"},
+        {RichText::HorizontalAlignment::CENTER, "centre"},
+        {RichText::HorizontalAlignment::RIGHT, "right"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wrap.what);
+        std::string text = c.wrap.text;
+        std::vector<std::string> pieces{text};
+        if (c.elements) {
+            pieces.clear();
+            std::istringstream in(text);
+            for (std::string piece; std::getline(in, piece, '/');)
+                pieces.push_back(piece);
+            text.erase(std::remove(text.begin(), text.end(), '/'), text.end());
+        }
+        std::vector<std::string> fontNames{fonts.of(c.wrap)};
+        if (c.system)
+            fontNames.push_back(systemFont);
+        for (const std::string& font : fontNames) {
+            SCOPED_TRACE(font);
+            const bool file = font != systemFont;
+            const auto labelOf = [&](const std::string& shown) {
+                return file ? Label::createWithTTF(shown, font, c.wrap.size)
+                            : Label::createWithSystemFont(shown, font, c.wrap.size);
+            };
+            const float width = labelOf(c.wrap.fits)->getContentSize().width + 1.0f;
+            const float lineHeight = labelOf("a")->getContentSize().height;
+            if (file && c.mode == Mode::WRAP_PER_WORD) {
+                EXPECT_EQ(labelRows(text, font, c.wrap.size, width), c.wrap.rows) << "a label's lines";
+            }
+            for (const auto& alignment : alignments) {
+                SCOPED_TRACE(alignment.second);
+                test::OpenRichText* richText = test::OpenRichText::make();
+                richText->setContentSize(Size(width, 0.0f));
+                richText->setWrapMode(c.mode);
+                richText->setHorizontalAlignment(alignment.first);
+                for (const std::string& piece : pieces) {
+                    richText->pushBackElement(
+                        RichElementText::create(0, Color4B::WHITE, 255, piece, font, c.wrap.size));
+                }
+                richText->formatText();
+                // No row begins with white space; one that fits stays at a row's end, unless the row is aligned
+                // right or centred.
+                const std::string rows = test::rowsOf(*richText);
+                EXPECT_EQ(alignment.first == RichText::HorizontalAlignment::LEFT ? trimmedRows(rows) : rows,
+                          c.wrap.rows);
+                EXPECT_EQ(rows.find("| "), std::string::npos) << rows;
+                // A blank row would have no renderer, only its height.
+                const auto rowCount = static_cast<float>(std::count(rows.begin(), rows.end(), '|') + 1);
+                EXPECT_FLOAT_EQ(richText->getContentSize().height, rowCount * lineHeight);
+                EXPECT_EQ("", rowsWiderThan(*richText, width)) << "box " << width;
+                if (alignment.first == RichText::HorizontalAlignment::RIGHT) {
+                    // Each row ends at the box's right edge.
+                    const Vector<Node*>& renderers = richText->renderers();
+                    for (std::size_t i = 0; i < renderers.size(); ++i) {
+                        if (i + 1 == renderers.size() ||
+                            renderers.at(i + 1)->getPositionY() != renderers.at(i)->getPositionY()) {
+                            EXPECT_NEAR(renderers.at(i)->getPositionX() + renderers.at(i)->getContentSize().width,
+                                        width, 0.01f);
+                        }
+                    }
+                }
+            }
+        }
     }
 }
 

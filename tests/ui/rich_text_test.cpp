@@ -227,7 +227,7 @@ TEST_F(RichTextTest, LaysRunsOutInRows)
         {"width 0 per character", 0.0f, RichText::WrapMode::WRAP_PER_CHAR,
          [](RichText& r) { r.pushBackElement(run("ab")); }, "a|b", 2 * line},
         {"width 0 per word", 0.0f, RichText::WrapMode::WRAP_PER_WORD,
-         [](RichText& r) { r.pushBackElement(run("ab cd")); }, "ab| |cd", 3 * line},
+         [](RichText& r) { r.pushBackElement(run("ab cd")); }, "ab|cd", 2 * line},
         {"a node wider than the row leaves an empty row above", 30.0f, RichText::WrapMode::WRAP_PER_WORD,
          [](RichText& r) {
              r.pushBackElement(box(40.0f, 10.0f));
