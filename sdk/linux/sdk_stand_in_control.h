@@ -71,6 +71,8 @@ public:
      *  wait for itself. */
     static bool endUrlSession(std::chrono::milliseconds patience, AfterEnd after = AfterEnd::Open,
                               std::chrono::milliseconds limit = kUrlSessionEndLimit);
+    /** True while an end of the URL session runs (on another thread), or after one closed it. Any thread. */
+    static bool isUrlSessionEnding();
 
     // ---- Window and alerts
 

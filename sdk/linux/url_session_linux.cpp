@@ -92,6 +92,8 @@ public:
         return false;
     }
 
+    bool isEnding() { return m_transfers.isRefusing(); }
+
     bool isCurrent()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -388,6 +390,11 @@ std::string URLSession::percentEncodeForURLFragment(const std::string& text)
 bool SdkStandInControl::isOnUrlSessionQueue()
 {
     return sdk::Session::instance().isCurrent();
+}
+
+bool SdkStandInControl::isUrlSessionEnding()
+{
+    return sdk::Session::instance().isEnding();
 }
 
 bool SdkStandInControl::endUrlSession(std::chrono::milliseconds patience, AfterEnd after,
