@@ -16,10 +16,11 @@
 #include <memory>
 #include <utility>
 
-// Hand-off: sendImmediate (main thread) retains the request, makes its response, lists it with its own cancel and
-// starts a thread of the client's workers, which only the end (endRequests) waits for. The thread reads the client's settings under their
-// locks, runs the exchange through the target's connection, fills the response and posts the delivery to the
-// scheduler's queue; the delivery (main thread) calls the callback and releases the response and the request.
+// Hand-off: sendImmediate (main thread) retains the request, makes its response, lists it with a cancel of its own
+// and starts a thread of the client's workers, which only the end (endRequests) waits for. The thread reads the
+// client's settings under their locks, runs the exchange through the target's connection, fills the response and
+// posts the delivery to the scheduler's queue; the delivery (main thread) calls the callback and releases the response
+// and the request.
 // Reference counts are therefore only ever touched on the main thread.
 
 namespace gx::network {

@@ -70,7 +70,8 @@ public:
     /** How long an end waits for cancelled requests: curl looks at a cancel about once a second. */
     static constexpr std::chrono::seconds kEndLimit{10};
 
-    /** How an end leaves the client: open to later requests, or closed for the rest of the process. */
+    /** How an end leaves the client: open to later requests, or closed until an end leaves it open again (the
+     *  process's end). */
     using AfterEnd = TransferList::AfterEnd;
 
     /**

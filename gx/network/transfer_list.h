@@ -43,7 +43,7 @@ public:
         std::atomic<const char*> m_stage{"its exchange runs"};
     };
 
-    /** How an owner's end leaves the list: open to later transfers, or refusing them for the rest of the process
+    /** How an owner's end leaves the list: open to later transfers, or refusing them until an end leaves it open
      *  (the process's end: what its purge asks must not start). */
     enum class AfterEnd
     {

@@ -58,8 +58,8 @@ public:
     static void setTimeoutOverride(double seconds);
     /** True on the URL session's queue, where completions run. */
     static bool isOnUrlSessionQueue();
-    /** How the session's end leaves it: open (the next transfer starts it again), or closed for the rest of the
-     *  process (a transfer asked later is refused, and its completion not run: no queue runs again). */
+    /** How the session's end leaves it: open (the next transfer starts it again), or closed until an end leaves it
+     *  open (the process's end: a transfer asked later is refused, and its completion not run, as no queue runs). */
     using AfterEnd = gx::network::TransferList::AfterEnd;
     /** How long the session's end waits for what it cancelled: curl looks at a cancel about once a second. */
     static constexpr std::chrono::seconds kUrlSessionEndLimit{10};
