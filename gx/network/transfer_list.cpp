@@ -36,12 +36,6 @@ void TransferList::finish(const std::shared_ptr<Transfer>& transfer)
     m_changed.notify_all();
 }
 
-size_t TransferList::count()
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_transfers.size();
-}
-
 void TransferList::setRefusing(bool refusing)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -61,8 +61,6 @@ public:
     std::shared_ptr<Transfer> begin(std::string what);
     /** The transfer has ended (its owner's last work for it is done). */
     void finish(const std::shared_ptr<Transfer>& transfer);
-    /** Transfers begun and not finished. */
-    size_t count();
 
     /** While on, every transfer begun is refused. */
     void setRefusing(bool refusing);
