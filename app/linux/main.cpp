@@ -185,12 +185,9 @@ int main(int argc, char** argv)
     }
 
     // The game may end the run itself (it pops its last scene or calls Director:endToLua): the loop stops before the
-    // pass that would purge the director, and the run is reported and torn down as any other.
+    // pass that would purge the director, also when a main-queue task asked for the end, and the run is reported and
+    // ended as any other.
     const auto stop = [director] { return s_stopRequested.load() || director->isEnding(); };
-    // An end asked for by a main-queue callback is purged in the pass that ran the callback, inside the loop. The
-    // purge then returns here instead of ending the process, and the run is reported from the last frame's figures.
-    bool purgedInLoop = false;
-    gx::Director::setExitHook([&purgedInLoop] { purgedInLoop = true; });
     int framesRun = 0;
     unsigned int framesDrawn = 0;
     size_t drawCalls = 0;
@@ -202,23 +199,21 @@ int main(int argc, char** argv)
             if (capture && capture->isDue(frame - gameStartFrame))
                 director->setDirtyDraw();
         }
-        const int fired = controller.runMainLoop(1, stop);
-        if (purgedInLoop || fired == 0)
+        if (controller.runMainLoop(1, stop) == 0)
             break;
         ++framesRun;
         framesDrawn = director->getTotalFrames();
         const gx::Renderer* renderer = director->getRenderer();
         drawCalls = renderer ? renderer->getDrawnBatches() : 0;
     }
-    const bool gameEnded = purgedInLoop || director->isEnding();
+    const bool gameEnded = director->isEnding();
     // An interrupt that found no script running must not fail the scripts that tear the game down.
     gx::LuaStack::clearInterrupt();
 
     std::string captured;
     if (capture)
         captured = ", " + std::to_string(capture->getWrittenCount()) + " frames captured in " + capture->getDir();
-    // The game's Lua state goes with a purged director.
-    std::string report = purgedInLoop ? std::string() : s_sharedApplication.getGameReport();
+    std::string report = s_sharedApplication.getGameReport();
     if (!report.empty())
         report = ", " + report;
     // The count of script errors ends the line, so a job can require a clean run: a failing handler does not stop
@@ -233,29 +228,27 @@ int main(int argc, char** argv)
 
     gx::utils::setClockSource(nullptr);
     gx::setFrameDrawnHook(nullptr);
-    // The client's end tears down what is left outside any turn, in order; what outlives main goes with the process.
+    // The client's end tears down what is left outside any turn, in one order whatever ended the run; what outlives
+    // main goes with the process.
     const gx::Turn::Teardown teardown("the client's end");
-    // Network work ends first: transfers still running are cancelled and their threads end, so none is still at work
-    // (its TLS library's state with it) as the process exits, and what they post is posted before the purge drops it.
-    gx::network::HttpClient::endRequests();
-    SdkStandInControl::endUrlSession(std::chrono::milliseconds(0));
-    if (!purgedInLoop) {
-        // The game's sound ends with the run, which closes the audio device before the process ends. It ends while
-        // the director still lives: the audio engine's teardown reaches for the director, and none may be made
-        // again after the purge. For the same reason a director purged in the loop leaves the sound to the
-        // process's end.
-        gx::experimental::AudioEngine::end();
-        gx::simple_audio::SimpleAudioEngine::end();
-        // The director's purge tears the engine down; the exit hook makes it return here.
-        director->end();
-        director->mainLoop();
-    }
+    // The network ends first, for good: transfers still running are cancelled, every completion runs or is told so
+    // and every thread that used the network ends (its TLS library's state with it) while the engine still stands.
+    // What the purge's handlers ask later is refused.
+    gx::network::HttpClient::endRequests(gx::network::HttpClient::AfterEnd::Closed);
+    SdkStandInControl::endUrlSession(std::chrono::milliseconds(0), SdkStandInControl::AfterEnd::Closed);
+    // The game's sound ends with the run, which closes the audio device before the process ends. It ends while the
+    // director still lives: the audio engine's teardown reaches for the director, and none may be made again after
+    // the purge.
+    gx::experimental::AudioEngine::end();
+    gx::simple_audio::SimpleAudioEngine::end();
+    // The director's purge tears the engine down and ends the Lua state; the exit hook makes it return here.
+    gx::Director::setExitHook([] {});
+    director->end();
+    director->mainLoop();
     gx::GXDirectorCaller::destroy();
-    if (!purgedInLoop) {
-        // Sound a script started during the purge ends too.
-        gx::experimental::AudioEngine::end();
-        gx::simple_audio::SimpleAudioEngine::end();
-    }
+    // Sound a script started during the purge ends too.
+    gx::experimental::AudioEngine::end();
+    gx::simple_audio::SimpleAudioEngine::end();
     gx::Turn::checkReleases(false);
     return status;
 }

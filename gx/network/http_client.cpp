@@ -16,10 +16,11 @@
 #include <memory>
 #include <utility>
 
-// Hand-off: sendImmediate (main thread) retains the request, makes its response and starts a thread of the client's
-// workers, which only the end (endRequests) waits for. The thread reads the client's settings under their
-// locks, runs the exchange through the target's connection, fills the response and posts the delivery to the
-// scheduler's queue; the delivery (main thread) calls the callback and releases the response and the request.
+// Hand-off: sendImmediate (main thread) retains the request, makes its response, lists it with a cancel of its own
+// and starts a thread of the client's workers, which only the end (endRequests) waits for. The thread reads the
+// client's settings under their locks, runs the exchange through the target's connection, fills the response and
+// posts the delivery to the scheduler's queue; the delivery (main thread) calls the callback and releases the response
+// and the request.
 // Reference counts are therefore only ever touched on the main thread.
 
 namespace gx::network {
@@ -111,9 +112,6 @@ std::string cut(std::string text)
 // Set once the client is made, so its end never makes one.
 std::atomic<HttpClient*> s_made{nullptr};
 
-// Cancelled exchanges stop within about a second; this bounds one that does not.
-constexpr std::chrono::seconds kEndLimit{10};
-
 } // namespace
 
 HttpClient* HttpClient::getInstance()
@@ -127,16 +125,18 @@ HttpClient* HttpClient::getInstance()
     return s_client;
 }
 
-void HttpClient::endRequests()
+bool HttpClient::endRequests(AfterEnd after, std::chrono::milliseconds limit)
 {
     HttpClient* client = s_made.load();
     if (!client)
-        return;
-    client->m_cancel.store(true);
-    if (!client->m_workers.join(kEndLimit))
-        gx::log("HttpClient: requests still running %lld s after they were cancelled",
-                static_cast<long long>(kEndLimit.count()));
-    client->m_cancel.store(false);
+        return true;
+    // Only the main thread asks for requests, so none is asked while this runs; the refusal matters once closed.
+    client->m_transfers.setRefusing(true);
+    const bool ended =
+        client->m_transfers.cancelAndWait(std::chrono::milliseconds(0), limit) && client->m_workers.join(limit);
+    if (after == AfterEnd::Open)
+        client->m_transfers.setRefusing(false);
+    return ended;
 }
 
 HttpClient::HttpClient()
@@ -248,16 +248,36 @@ void HttpClient::sendImmediate(HttpRequest* request)
     }
     request->retain();
     auto* response = new HttpResponse(request);
+    std::shared_ptr<TransferList::Transfer> transfer =
+        m_transfers.begin(std::string(methodName(request->getRequestType())) + " " + urlForLog(request->getUrl()));
+    if (transfer->isRefused()) {
+        m_transfers.finish(transfer);
+        fail(request, response, "refused: the client's requests have ended");
+        return;
+    }
     std::string reason;
-    if (!m_workers.start([this, request, response] { networkThreadAlone(request, response); }, &reason)) {
-        gx::log("HttpClient: cannot start a thread for %s: %s", urlForLog(request->getUrl()).c_str(), reason.c_str());
-        response->setResponseCode(-1);
-        response->setErrorBuffer(cut("cannot start a thread: " + reason));
-        post(request, response);
+    if (!m_workers.start(
+            [this, request, response, transfer] {
+                networkThreadAlone(request, response, *transfer);
+                m_transfers.finish(transfer);
+            },
+            &reason)) {
+        m_transfers.finish(transfer);
+        fail(request, response, "cannot start a thread: " + reason);
     }
 }
 
-void HttpClient::networkThreadAlone(HttpRequest* request, HttpResponse* response)
+void HttpClient::fail(HttpRequest* request, HttpResponse* response, const std::string& text)
+{
+    gx::log("HttpClient: %s %s: %s", methodName(request->getRequestType()), urlForLog(request->getUrl()).c_str(),
+            text.c_str());
+    response->setResponseCode(-1);
+    response->setErrorBuffer(cut(text));
+    post(request, response);
+}
+
+void HttpClient::networkThreadAlone(HttpRequest* request, HttpResponse* response,
+                                    const TransferList::Transfer& transfer)
 {
     // The request is not changed while it is in flight; reading it here is the hand-off's contract.
     HttpConnectionRequest exchange;
@@ -276,7 +296,7 @@ void HttpClient::networkThreadAlone(HttpRequest* request, HttpResponse* response
         exchange.anchorCertificate = m_anchorCertificate;
     }
     exchange.maxBodyBytes = m_maxResponseBytes.load();
-    exchange.cancel = &m_cancel;
+    exchange.cancel = transfer.cancel();
     {
         std::lock_guard<std::mutex> lock(m_cookieMutex);
         if (m_cookie) {

@@ -2,8 +2,10 @@
 // gx::network::HttpClient: runs each script HTTP request on a thread of its own and answers on the main thread.
 
 #include "gx/base/thread_group.h"
+#include "gx/network/transfer_list.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -65,13 +67,23 @@ public:
     /** Requests whose thread has not ended yet. */
     int getRunningRequestCount();
 
+    /** How long an end waits for cancelled requests: curl looks at a cancel about once a second. */
+    static constexpr std::chrono::seconds kEndLimit{10};
+
+    /** How an end leaves the client: open to later requests, or closed until an end leaves it open again (the
+     *  process's end). */
+    using AfterEnd = TransferList::AfterEnd;
+
     /**
-     * Cancels the requests still running (they fail with code -1, as on a lost connection) and waits until every
-     * request's thread has ended; their deliveries stay posted to the main thread. The client's end calls it before
-     * the director's purge drops what was posted, and so do tests that send requests; nothing when no client was
-     * made. Later requests run as before. Main thread.
+     * Cancels the requests still running (they fail with code -1 and "cancelled", as on a lost connection) and waits
+     * up to limit until every request's thread has ended; their deliveries stay posted to the main thread. Past the
+     * limit, one log line names the requests left, whose cancel stays asked, and the end answers false. A request
+     * asked while the client is closed is refused: it fails with code -1 and "refused: the client's requests have
+     * ended", without reaching the network. The client's end closes it before the director's purge (which drops
+     * what was posted); tests that send requests end them and leave it open. True when no client was made. Main
+     * thread.
      */
-    static void endRequests();
+    static bool endRequests(AfterEnd after = AfterEnd::Open, std::chrono::milliseconds limit = kEndLimit);
 
     virtual ~HttpClient();
 
@@ -80,16 +92,18 @@ private:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    void networkThreadAlone(HttpRequest* request, HttpResponse* response);
+    void networkThreadAlone(HttpRequest* request, HttpResponse* response, const TransferList::Transfer& transfer);
     void deliver(HttpRequest* request, HttpResponse* response);
     void post(HttpRequest* request, HttpResponse* response);
+    /** Fails the request without a thread: code -1 with the text, logged with the reason. */
+    void fail(HttpRequest* request, HttpResponse* response, const std::string& text);
 
     std::mutex m_timeoutMutex;
     int m_timeoutForConnect = 30;
 
     ThreadGroup m_workers;
-    // Read by every exchange: set, the running ones stop.
-    std::atomic<bool> m_cancel{false};
+    // Each request from sendImmediate until its thread has posted the delivery, with its own cancel.
+    TransferList m_transfers{"HttpClient", "request", "requests"};
 
     std::mutex m_schedulerMutex;
     Scheduler* m_scheduler = nullptr;

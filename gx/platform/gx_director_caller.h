@@ -64,7 +64,9 @@ public:
      *  the queue while inactive. */
     void tick(double timestamp);
     /** Fires the display link on the refresh grid, sleeping in between, until the link is stopped, stop returns
-     *  true or maxFrames fires have happened (0: no limit). Returns the number of fires. */
+     *  true or maxFrames fires have happened (0: no limit). Stop is asked before each fire and again after its queue
+     *  ran: a fire whose queue tasks made it true ends the run before its main-loop pass (so a director end they ask
+     *  is never purged here) and is not counted. Returns the number of fires. */
     int run(int maxFrames = 0, const std::function<bool()>& stop = {});
 
 private:
@@ -73,6 +75,8 @@ private:
     GXDirectorCaller& operator=(const GXDirectorCaller&) = delete;
 
     void createDisplayLink();
+    // tick, with run's stop asked between the queue and the main-loop pass; false when it stopped the fire there.
+    bool fire(double timestamp, const std::function<bool()>& stop);
     // Leaves a frame; a destroy asked for during it happens here, so nothing may touch this object afterwards.
     void leave();
 

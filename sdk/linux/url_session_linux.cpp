@@ -1,6 +1,7 @@
 #include "sdk/platform/url_session.h"
 
 #include "gx/network/http_connection.h"
+#include "gx/network/transfer_list.h"
 #include "gx/base/log.h"
 #include "gx/base/thread_group.h"
 #include "sdk/linux/internal/sdk_stand_in_state.h"
@@ -28,14 +29,12 @@
 // thread of its own; the completions go through one queue served by the session's thread, so they never overlap.
 // Every thread stays the session's until it has ended. The session's end (the client's end, and the stand-ins'
 // reset between tests) waits for the transfers, cancels those still running past its patience, lets their
-// completions run and joins every thread, the queue's too; the next transfer starts the queue again.
+// completions run and joins every thread, the queue's too; what those completions ask meanwhile is refused. The next
+// transfer starts the queue again, unless the process's end closed the session.
 
 namespace sdk {
 
 namespace {
-
-// Cancelled transfers stop within about a second; this bounds one that does not, or a completion that hangs.
-constexpr std::chrono::seconds kCancelLimit{10};
 
 class Session
 {
@@ -47,18 +46,40 @@ public:
         return *s_session;
     }
 
+    using Transfer = gx::network::TransferList::Transfer;
+    using AfterEnd = gx::network::TransferList::AfterEnd;
+
     // A transfer counts from here until its completion has run on the queue.
-    void beginTransfer()
+    std::shared_ptr<Transfer> beginTransfer(std::string what) { return m_transfers.begin(std::move(what)); }
+
+    // The transfer's completion, on the queue; the transfer ends once it has run.
+    void complete(const std::shared_ptr<Transfer>& transfer, std::function<void()> completion)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        ++m_transfers;
+        transfer->setStage("its completion waits on the queue");
+        post([this, transfer, completion = std::move(completion)] {
+            transfer->setStage("its completion runs");
+            completion();
+            m_transfers.finish(transfer);
+        });
     }
 
-    void endTransfer()
+    // A transfer refused while the session ends is told so by its completion; once the process's end has closed the
+    // session no queue runs again, and the completion is not run.
+    void refuse(const std::shared_ptr<Transfer>& transfer, std::function<void()> completion)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        --m_transfers;
-        m_idle.notify_all();
+        bool closed = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            closed = m_closed;
+        }
+        if (closed) {
+            gx::log("URLSession: %s is refused and its completion not run: the session has ended with the process",
+                    transfer->what().c_str());
+            m_transfers.finish(transfer);
+            return;
+        }
+        gx::log("URLSession: %s is refused: the session is ending", transfer->what().c_str());
+        complete(transfer, std::move(completion));
     }
 
     // False when no thread could be started (logged).
@@ -71,6 +92,37 @@ public:
         return false;
     }
 
+    bool isEnding() { return m_transfers.isRefusing(); }
+
+    bool isCurrent()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return isCurrentLocked();
+    }
+
+    bool end(std::chrono::milliseconds patience, std::chrono::milliseconds limit, AfterEnd after)
+    {
+        // Completions run on the queue: one cannot wait for itself.
+        if (isCurrent())
+            return false;
+        // What the completions ask meanwhile is refused, so none keeps the session open.
+        m_transfers.setRefusing(true);
+        bool ended = m_transfers.cancelAndWait(patience, limit);
+        if (ended && !m_transferThreads.join(limit)) {
+            gx::log("URLSession: transfer threads still running %lld ms after their transfers ended",
+                    static_cast<long long>(limit.count()));
+            ended = false;
+        }
+        if (ended)
+            stopQueue(after == AfterEnd::Closed);
+        if (after == AfterEnd::Open)
+            m_transfers.setRefusing(false);
+        return ended;
+    }
+
+private:
+    Session() = default;
+
     void post(std::function<void()> task)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -79,42 +131,6 @@ public:
             startQueue();
         m_wake.notify_one();
     }
-
-    bool isCurrent()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return isCurrentLocked();
-    }
-
-    const std::atomic<bool>* cancelFlag() const { return &m_cancel; }
-
-    bool end(std::chrono::milliseconds patience)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        // Completions run on the queue: one cannot wait for itself.
-        if (isCurrentLocked())
-            return false;
-        bool idle = m_idle.wait_for(lock, patience, [this] { return m_transfers == 0; });
-        if (!idle) {
-            gx::log("URLSession: the session's end cancels the transfers still running after %lld ms (%d)",
-                    static_cast<long long>(patience.count()), m_transfers);
-            m_cancel.store(true);
-            idle = m_idle.wait_for(lock, kCancelLimit, [this] { return m_transfers == 0; });
-        }
-        lock.unlock();
-        const bool ended = idle && m_transferThreads.join(kCancelLimit);
-        m_cancel.store(false);
-        if (!ended) {
-            gx::log("URLSession: transfers or their completions still running %lld s after they were cancelled",
-                    static_cast<long long>(kCancelLimit.count()));
-            return false;
-        }
-        stopQueue();
-        return true;
-    }
-
-private:
-    Session() = default;
 
     // Under the lock.
     void startQueue()
@@ -130,10 +146,12 @@ private:
 
     bool isCurrentLocked() const { return m_queueId != std::thread::id() && std::this_thread::get_id() == m_queueId; }
 
-    // The queue runs what was posted before it stops; a post meanwhile starts it again once it has.
-    void stopQueue()
+    // The queue runs what was posted before it stops; a post meanwhile starts it again once it has, unless the
+    // session closes with it.
+    void stopQueue(bool closing)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
+        m_closed = closing;
         if (!m_queue.joinable())
             return;
         m_stopping = true;
@@ -144,7 +162,7 @@ private:
         lock.lock();
         m_stopping = false;
         m_queueId = std::thread::id();
-        if (!m_tasks.empty())
+        if (!m_tasks.empty() && !m_closed)
             startQueue();
     }
 
@@ -166,14 +184,14 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::condition_variable m_idle;
-    int m_transfers = 0;
     std::deque<std::function<void()>> m_tasks;
     std::thread m_queue;
     // The queue's thread while it runs, also while it stops.
     std::thread::id m_queueId;
     bool m_stopping = false;
-    std::atomic<bool> m_cancel{false};
+    // The process's end closed the session: no queue starts again.
+    bool m_closed = false;
+    gx::network::TransferList m_transfers{"URLSession", "transfer", "transfers"};
     gx::ThreadGroup m_transferThreads;
 };
 
@@ -208,7 +226,7 @@ std::vector<unsigned char> anchorFromEnvironment()
     return der;
 }
 
-URLResponse exchange(const URLRequest& request)
+URLResponse runExchange(const URLRequest& request, const std::atomic<bool>* cancel)
 {
     gx::network::HttpConnectionRequest connection;
     connection.method = request.method;
@@ -225,7 +243,7 @@ URLResponse exchange(const URLRequest& request)
     }
     connection.maxBodyBytes = static_cast<int64_t>(URLSession::kMaxReplyBytes);
     connection.httpsOnly = true;
-    connection.cancel = Session::instance().cancelFlag();
+    connection.cancel = cancel;
 
     const gx::network::HttpConnectionResult result = gx::network::detail::runHttpConnection(connection);
     URLResponse response;
@@ -249,11 +267,29 @@ URLResponse exchange(const URLRequest& request)
     return response;
 }
 
-URLResponse notStarted()
+URLResponse failure(const std::string& error)
 {
     URLResponse response;
-    response.error = "the transfer could not start";
+    response.error = error;
     return response;
+}
+
+using Completion = std::function<void()>;
+
+// Runs one transfer: work makes its completion on a thread of its own, with the transfer's cancel, and the completion
+// runs on the queue. A transfer refused, or that gets no thread, has failed's completion run instead.
+void runTransfer(const URLRequest& request, std::function<Completion(const std::atomic<bool>* cancel)> work,
+                 const std::function<Completion(const std::string& error)>& failed)
+{
+    Session& session = Session::instance();
+    const std::shared_ptr<Session::Transfer> transfer =
+        session.beginTransfer(request.method + " " + urlForLog(request.url));
+    if (transfer->isRefused()) {
+        session.refuse(transfer, failed("refused: the session is ending"));
+        return;
+    }
+    if (!session.startTransfer([transfer, work] { Session::instance().complete(transfer, work(transfer->cancel())); }))
+        session.complete(transfer, failed("the transfer could not start"));
 }
 
 // A new empty file in the temporary folder; empty when none could be made.
@@ -275,60 +311,59 @@ std::string makeTemporaryFile()
 void URLSession::dataTask(URLRequest request, DataCompletion completion)
 {
     auto shared = std::make_shared<std::pair<URLRequest, DataCompletion>>(std::move(request), std::move(completion));
-    auto finish = [shared](URLResponse response) {
-        Session::instance().post([shared, response = std::move(response)] {
+    const auto completing = [shared](URLResponse response) -> Completion {
+        return [shared, response = std::move(response)] {
             if (shared->second)
                 shared->second(response);
-            Session::instance().endTransfer();
-        });
+        };
     };
-    Session::instance().beginTransfer();
-    if (!Session::instance().startTransfer([shared, finish] { finish(exchange(shared->first)); }))
-        finish(notStarted());
+    runTransfer(
+        shared->first, [shared, completing](const std::atomic<bool>* cancel) {
+            return completing(runExchange(shared->first, cancel));
+        },
+        [completing](const std::string& error) { return completing(failure(error)); });
 }
 
 void URLSession::downloadTask(URLRequest request, DownloadCompletion completion)
 {
     auto shared =
         std::make_shared<std::pair<URLRequest, DownloadCompletion>>(std::move(request), std::move(completion));
-    auto finish = [shared](URLResponse response, std::string file) {
-        Session::instance().post([shared, response = std::move(response), file = std::move(file)] {
+    const auto completing = [shared](URLResponse response, std::string file) -> Completion {
+        return [shared, response = std::move(response), file = std::move(file)] {
             if (shared->second)
                 shared->second(file, response);
             if (!file.empty())
                 std::remove(file.c_str());
-            Session::instance().endTransfer();
-        });
+        };
     };
-    Session::instance().beginTransfer();
-    const bool started = Session::instance().startTransfer([shared, finish] {
-        URLResponse response = exchange(shared->first);
-        std::string file;
-        if (response.completed) {
-            file = makeTemporaryFile();
-            std::ofstream out;
-            if (!file.empty())
-                out.open(file, std::ios::binary | std::ios::trunc);
-            if (file.empty() || !(out << response.body) || !out.flush()) {
-                gx::log("URLSession: %s: the download could not be written to a temporary file",
-                        urlForLog(shared->first.url).c_str());
+    runTransfer(
+        shared->first,
+        [shared, completing](const std::atomic<bool>* cancel) {
+            URLResponse response = runExchange(shared->first, cancel);
+            std::string file;
+            if (response.completed) {
+                file = makeTemporaryFile();
+                std::ofstream out;
                 if (!file.empty())
-                    std::remove(file.c_str());
-                file.clear();
-                response = URLResponse();
-                response.error = "the download could not be written";
+                    out.open(file, std::ios::binary | std::ios::trunc);
+                if (file.empty() || !(out << response.body) || !out.flush()) {
+                    gx::log("URLSession: %s: the download could not be written to a temporary file",
+                            urlForLog(shared->first.url).c_str());
+                    if (!file.empty())
+                        std::remove(file.c_str());
+                    file.clear();
+                    response = failure("the download could not be written");
+                }
+                response.body.clear();
             }
-            response.body.clear();
-        }
-        finish(std::move(response), std::move(file));
-    });
-    if (!started)
-        finish(notStarted(), std::string());
+            return completing(std::move(response), std::move(file));
+        },
+        [completing](const std::string& error) { return completing(failure(error), std::string()); });
 }
 
 URLResponse URLSession::sendSynchronousRequest(const URLRequest& request)
 {
-    return exchange(request);
+    return runExchange(request, nullptr);
 }
 
 std::string URLSession::percentEncodeForURLFragment(const std::string& text)
@@ -357,7 +392,13 @@ bool SdkStandInControl::isOnUrlSessionQueue()
     return sdk::Session::instance().isCurrent();
 }
 
-bool SdkStandInControl::endUrlSession(std::chrono::milliseconds patience)
+bool SdkStandInControl::isUrlSessionEnding()
 {
-    return sdk::Session::instance().end(patience);
+    return sdk::Session::instance().isEnding();
+}
+
+bool SdkStandInControl::endUrlSession(std::chrono::milliseconds patience, AfterEnd after,
+                                      std::chrono::milliseconds limit)
+{
+    return sdk::Session::instance().end(patience, limit, after);
 }

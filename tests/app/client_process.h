@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,12 +43,14 @@ inline std::vector<std::string> writableSettings(const TempDir& dir)
 }
 
 /** A stop request sent to a client run: the signal, seconds after the client printed the text (after its start when
- *  the text is empty). */
+ *  the text is empty). With an action, the action runs in its place (the test's part in the run: a server that
+ *  answers then). */
 struct StopRequest
 {
     int signal = SIGTERM;
     std::string afterPrinted;
     double seconds = 0.5;
+    std::function<void()> action;
 };
 
 /**
@@ -126,7 +129,10 @@ inline ClientProcess runClientProcess(const std::vector<std::string>& arguments,
                 printedAt = elapsed;
             // Once printed, a while more: what the client printed it before has begun.
             if (printedAt >= 0 && elapsed >= printedAt + next.seconds) {
-                ::kill(pid, next.signal);
+                if (next.action)
+                    next.action();
+                else
+                    ::kill(pid, next.signal);
                 ++stopsSent;
                 printedAt = -1;
             }
@@ -155,7 +161,7 @@ inline ClientProcess runClientProcess(const std::vector<std::string>& arguments,
 {
     std::vector<StopRequest> stops;
     if (stopAfterSeconds > 0)
-        stops.push_back({SIGTERM, stopWhenPrinted, stopWhenPrinted.empty() ? stopAfterSeconds : secondsAfterPrinted});
+        stops.push_back({SIGTERM, stopWhenPrinted, stopWhenPrinted.empty() ? stopAfterSeconds : secondsAfterPrinted, {}});
     return runClientProcess(arguments, settings, stops);
 }
 

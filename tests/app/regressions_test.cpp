@@ -6,6 +6,7 @@
 #include "tests/support/http/loopback_http_server.h"
 #include "tests/support/http/loopback_websocket_server.h"
 #include "tests/support/http/patch_service.h"
+#include "tests/support/http/test_certificates.h"
 
 #include <gtest/gtest.h>
 
@@ -547,10 +548,13 @@ constexpr const char kOwnScene[] = "local d = gx.Director:getInstance()\n"
 constexpr const char kUpdaterHandsOver[] = "gx.AssetsManagerEx:getInstance():onLuaSuccess()";
 
 // Runs the game script as a game's src/main.lua on the client, with the arguments; the named files of the sample's
-// res/ folder are copied into the game's. debugLog, when given, receives the run's debug.log.
+// res/ folder are copied into the game's. debugLog, when given, receives the run's debug.log. gameFiles are written
+// into the game's folder (name, text) and settings ("NAME=value") added.
 ClientProcess runGame(const std::string& script, const std::vector<std::string>& arguments,
                       const std::vector<StopRequest>& stops = {}, const std::vector<std::string>& sampleFiles = {},
-                      std::string* debugLog = nullptr, const std::string& updater = kUpdaterHandsOver)
+                      std::string* debugLog = nullptr, const std::string& updater = kUpdaterHandsOver,
+                      const std::vector<std::pair<std::string, std::string>>& gameFiles = {},
+                      const std::vector<std::string>& moreSettings = {})
 {
     TempDir game;
     game.makeDirectory("res");
@@ -558,9 +562,12 @@ ClientProcess runGame(const std::string& script, const std::vector<std::string>&
         std::filesystem::copy_file(std::string(GX_SAMPLE_DIR) + "/res/" + name, game.at("res/" + name));
     game.write("updater/main.lua", updater);
     game.write("src/main.lua", script);
+    for (const auto& file : gameFiles)
+        game.write(file.first, file.second);
     TempDir writable;
     std::vector<std::string> settings = writableSettings(writable);
     settings.push_back("GX_RESOURCE_ROOT=" + game.path());
+    settings.insert(settings.end(), moreSettings.begin(), moreSettings.end());
     const ClientProcess run = runClientProcess(arguments, settings, stops);
     if (debugLog)
         *debugLog = TempDir::read(writable.at("files/debug.log")).value_or("");
@@ -976,7 +983,7 @@ TEST_F(Regression, Issue159_AFirstStopRequestSaysWhatItDoesAndASecondStopsTheRun
     for (const int signal : {SIGINT, SIGTERM}) {
         const ClientProcess run =
             runGame(std::string(kOwnScene) + script, {"--forever", "--no-input"},
-                    {{signal, "the loop starts", 1.0}, {signal, "stop requested: ", 0.5}});
+                    {{signal, "the loop starts", 1.0, {}}, {signal, "stop requested: ", 0.5, {}}});
         EXPECT_EQ(run.status, 128 + signal) << run.output;
         EXPECT_NE(run.output.find(firstLine), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find(firstLine), run.output.rfind(firstLine)) << "said once\n" << run.output;
@@ -2360,6 +2367,104 @@ d:getScheduler():scheduleScriptFunc(function() k = k + 1 end, 0, false)
                                           {}, {}, nullptr,
                                           "handOverAt = " + std::to_string(c.handOverAt) + "\n" + updater);
         expectProbes(c.what, run, c.probes);
+    }
+}
+
+// A game that ended itself from a main-queue task (an SDK answer) was purged inside the loop, and the client's end
+// cancelled the requests still hanging only after the purge had emptied the engine; on every road a request asked by
+// a handler the purge ran started a thread that ran on through the exit. Whatever ends the run, the network ends
+// first (each request cancelled and its thread joined), then the purge with its handlers, whose requests are refused
+// without reaching the network, then the Lua state.
+TEST_F(Regression, Issue200_TheClientsEndEndsTheNetworkBeforeThePurgeOnEveryRoad)
+{
+    LoopbackHttpServer http;
+    http.setFault("/held", HttpFault::holding());
+    http.setFile("/late", "late");
+    TestCertificates certificates;
+    ASSERT_TRUE(certificates.isReady());
+    LoopbackHttpServer sdk;
+    ASSERT_TRUE(sdk.useTls(certificates.certificate("server"), certificates.key("server")));
+    sdk.setHandler("/state", [](const HttpRequest&) { return HttpResponse{200, {}, R"({"code":"1000","tag":"open"})"}; });
+    sdk.setFault("/state", HttpFault::holding());
+    ASSERT_TRUE(http.isRunning() && sdk.isRunning());
+    // The SDK asks for the review state at launch; its answer reaches the game through the main queue once the
+    // server lets it go, after the game asked.
+    const std::string list =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>pzx</key><array><dict>"
+        "<key>sgpli</key><string>c2FtcGxlL2d4c2FtcGxlL2NvbS5leGFtcGxlLmd4c2FtcGxlL2VuLzA=</string>"
+        "<key>you</key><string>" + sdk.url("/state?") + "</string></dict></array></dict></plist>\n";
+    const StopRequest answer{0, "PROBE asked", 0, [&] {
+        ASSERT_TRUE(sdk.waitFor([](const std::vector<HttpRequest>& log) { return !log.empty(); }));
+        sdk.release("/state");
+    }};
+    const std::string game = std::string(kOwnScene) + R"lua(
+local function P(s) io.stderr:write('PROBE ' .. s .. '\n') end
+scene:registerScriptHandler(function(ev)
+  if ev ~= 'exit' then return end
+  d:replaceScene(gx.Scene:create())
+  local late = gx.XMLHttpRequest:new() late:open('GET', ')lua" + http.url("/late") + R"lua(') late:send()
+end)
+for i = 1, 8 do
+  local xhr = gx.XMLHttpRequest:new() xhr:open('GET', ')lua" + http.url("/held") + R"lua(?' .. i) xhr:send()
+end
+local k = 0
+function atFrame(n, f) d:getScheduler():scheduleScriptFunc(function() k = k + 1 if k == n then f() end end, 0, false) end
+P('sent')
+)lua";
+    const struct
+    {
+        const char* what;
+        std::string ending;
+        std::vector<std::string> arguments;
+        std::vector<StopRequest> stops;
+        bool endedByTheGame;
+    } cases[] = {
+        {"the frames run out", "", {"--frames", "30"}, {}, false},
+        {"the game pops its last scene in a frame", "atFrame(5, function() d:popScene() end)", {"--forever"}, {}, true},
+        {"the game calls endToLua in a frame", "atFrame(5, function() d:endToLua() end)", {"--forever"}, {}, true},
+        {"the game pops its last scene from a main-queue task",
+         "LuaObjcBridge.callStaticMethod('SDKDelegate', 'proxy', {funcName = 'getShenHeState', bundle = '{}',\n"
+         "  callback = function(state) P('answered ' .. tostring(state)) d:popScene() end})\nP('asked')",
+         {"--forever"}, {answer}, true},
+        {"a stop request", "", {"--forever"}, {StopRequest{SIGTERM, "PROBE sent", 0.2, {}}}, false},
+    };
+    for (const auto& c : cases) {
+        http.clearLog();
+        sdk.clearLog();
+        std::vector<std::string> arguments = {"--fixed-clock", "--no-input", "--size", "480x320"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        std::string debugLog;
+        const ClientProcess run = runGame(game + c.ending, arguments, c.stops, {}, &debugLog, kUpdaterHandsOver,
+                                          {{"List.plist", list}}, {"GX_SDK_CA_CERTIFICATE=" + certificates.caDer()});
+        const std::string summary = summaryOf(run);
+        EXPECT_EQ(run.status, 0) << c.what << "\n" << run.output;
+        EXPECT_NE(summary.find(", Lua errors: 0"), std::string::npos) << c.what << "\n" << run.output;
+        EXPECT_EQ(summary.find("game ended: by the script") != std::string::npos, c.endedByTheGame)
+            << c.what << "\n" << run.output;
+        const bool answered = !c.stops.empty() && c.stops[0].action;
+        if (answered) {
+            EXPECT_NE(run.output.find("PROBE answered open"), std::string::npos) << c.what << "\n" << run.output;
+        }
+        // The purge runs the scene's exit handler, whose request is refused; the director's reset then drops the
+        // scene change it asked, with a line of its own.
+        const size_t dropped = debugLog.find("Director: a scene change asked while the director resets is dropped");
+        ASSERT_NE(dropped, std::string::npos) << c.what << "\n" << debugLog;
+        const size_t refused =
+            debugLog.find("HttpClient: GET " + http.url("/late") + ": refused: the client's requests have ended\n");
+        EXPECT_LT(refused, dropped) << c.what << "\n" << debugLog;
+        const size_t purge = std::min(refused, dropped);
+        const std::string cancelled = "HttpClient: GET " + http.url("/held") + " failed: cancelled\n";
+        size_t before = 0;
+        for (size_t at = debugLog.find(cancelled); at != std::string::npos && at < purge;
+             at = debugLog.find(cancelled, at + 1))
+            ++before;
+        EXPECT_EQ(before, 8u) << c.what << ": every request is cancelled before the purge\n" << debugLog;
+        EXPECT_EQ(debugLog.find(cancelled, purge), std::string::npos) << c.what << "\n" << debugLog;
+        // The SDK's transfer still held at the end is cancelled before the purge too.
+        const size_t review = debugLog.find("URLSession: POST " + sdk.url("/state") + " failed: cancelled\n");
+        EXPECT_EQ(review != std::string::npos && review < purge, !answered) << c.what << "\n" << debugLog;
+        EXPECT_TRUE(http.requestsFor("/late").empty()) << c.what;
+        EXPECT_EQ(run.output.find("AddressSanitizer"), std::string::npos) << c.what << "\n" << run.output;
     }
 }
 

@@ -3,9 +3,11 @@
 #include "gx/network/http_client.h"
 #include "gx/network/http_request.h"
 #include "gx/network/http_response.h"
+#include "gx/platform/linux/stand_in_control.h"
 
 #include "tests/files/file_test_support.h"
 #include "tests/network/network_test_support.h"
+#include "tests/support/base/log_capture.h"
 #include "tests/support/base/process_threads.h"
 #include "tests/support/http/loopback_http_server.h"
 #include "tests/support/http/test_certificates.h"
@@ -16,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -192,6 +195,64 @@ TEST(Regression, Issue194_TheHttpClientsEndLeavesNoThreadOfItsRequestsBehind)
     HttpClient::endRequests();
     EXPECT_EQ(test::processThreadCount(), before);
     client->setSSLVerification("");
+}
+
+// The client's end gave up on requests still running ten seconds after their cancel and cleared the cancel: a request
+// that had not looked at it yet then ran on, uncancelled, through the exit. A cancel stays asked until its request has
+// ended: past the limit the end names in one line each request it leaves and where it is, and the request stops at
+// its first look, without reaching the server. The limit is the caller's (ten seconds at the client's end).
+TEST(Regression, Issue200_ARequestThatLooksAtItsCancelOnlyPastTheEndsLimitStillStops)
+{
+    test::LoopbackHttpServer server;
+    ASSERT_TRUE(server.isRunning());
+    server.setFile("/quick", "reply");
+    HttpClient* client = HttpClient::getInstance();
+    const size_t before = test::processThreadCount();
+    std::vector<std::string> delivered;
+    const auto send = [&](const std::string& url) {
+        auto* request = new HttpRequest();
+        request->setRequestType(HttpRequest::Type::GET);
+        request->setUrl(url);
+        request->setResponseCallback([&delivered](HttpClient*, HttpResponse* response) {
+            delivered.push_back(std::to_string(response->getResponseCode()) + " " + response->getErrorBuffer());
+        });
+        client->sendImmediate(request);
+        request->release();
+    };
+    const struct
+    {
+        const char* what;
+        std::chrono::milliseconds limit;
+    } cases[] = {
+        {"no patience at all", std::chrono::milliseconds(0)},
+        {"some patience", std::chrono::milliseconds(20)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        delivered.clear();
+        // The exchange waits at its start, deaf to its cancel, as one that looks at it only later.
+        StandInControl::holdHttpExchanges(true);
+        send(server.url("/quick?token=secret"));
+        ASSERT_TRUE(StandInControl::waitForHeldHttpExchanges(1, std::chrono::seconds(20)));
+        test::LogCapture log;
+        EXPECT_FALSE(HttpClient::endRequests(HttpClient::AfterEnd::Open, c.limit));
+        EXPECT_EQ(log.text(), "HttpClient: the end leaves 1 request still running " +
+                                  std::to_string(c.limit.count()) + " ms after the cancel, which stays asked: GET " +
+                                  server.url("/quick") + " (its exchange runs)\n");
+        EXPECT_EQ(client->getRunningRequestCount(), 1);
+        StandInControl::holdHttpExchanges(false);
+        EXPECT_TRUE(HttpClient::endRequests());
+        EXPECT_EQ(test::processThreadCount(), before) << "the request's thread outlived the end";
+        ASSERT_TRUE(test::pumpUntil([&] { return !delivered.empty(); }));
+        EXPECT_EQ(delivered, std::vector<std::string>{"-1 cancelled"});
+        EXPECT_TRUE(server.requests().empty()) << "the cancelled request reached the server";
+    }
+    // Later requests get a cancel of their own.
+    delivered.clear();
+    send(server.url("/quick"));
+    ASSERT_TRUE(test::pumpUntil([&] { return !delivered.empty(); }));
+    EXPECT_EQ(delivered, std::vector<std::string>{"200 "});
+    EXPECT_TRUE(HttpClient::endRequests());
 }
 
 } // namespace

@@ -1,13 +1,18 @@
 // Regressions of the SDK area.
 #include "sdk/platform/url_session.h"
 
+#include "gx/platform/linux/stand_in_control.h"
+
 #include "tests/sdk/sdk_test_support.h"
+#include "tests/support/base/log_capture.h"
 #include "tests/support/base/process_threads.h"
 
 #include <algorithm>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace gx::test {
@@ -67,6 +72,138 @@ TEST_F(Regression, Issue194_TheURLSessionsEndLeavesNoThreadOfItBehind)
     EXPECT_TRUE(answered.completed);
     EXPECT_EQ(answered.body, "reply");
     EXPECT_EQ(processThreadCount(), before);
+}
+
+// The session's end gave up on transfers still running ten seconds after their cancel and cleared the cancel: one
+// that had not looked at it yet ran on, uncancelled, through the exit. A cancel stays asked until the transfer has
+// ended: past the limit the end names in one line each transfer it leaves and where it is (its exchange, or its
+// completion on the queue), and the transfer stops at its first look, without reaching the server.
+TEST_F(Regression, Issue200_ATransferThatLooksAtItsCancelOnlyPastTheEndsLimitStillStops)
+{
+    const size_t before = processThreadCount();
+    m_server.setFile("/quick", "reply");
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    const struct
+    {
+        const char* what;
+        bool exchangeHeld;
+        const char* stage;
+    } cases[] = {
+        {"its exchange looks at its cancel late", true, "its exchange runs"},
+        {"its completion runs past the limit", false, "its completion runs"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StandInControl::holdHttpExchanges(c.exchangeHeld);
+        std::promise<void> completing;
+        auto reply = std::make_shared<std::promise<URLResponse>>();
+        URLRequest request;
+        request.url = m_server.url("/quick?token=secret");
+        URLSession::dataTask(request, [&, reply](const URLResponse& response) {
+            completing.set_value();
+            if (!c.exchangeHeld)
+                released.wait();
+            reply->set_value(response);
+        });
+        if (c.exchangeHeld)
+            ASSERT_TRUE(StandInControl::waitForHeldHttpExchanges(1, std::chrono::seconds(20)));
+        else
+            completing.get_future().wait();
+        LogCapture log;
+        EXPECT_FALSE(SdkStandInControl::endUrlSession(std::chrono::milliseconds(0), SdkStandInControl::AfterEnd::Open,
+                                                      std::chrono::milliseconds(0)));
+        EXPECT_EQ(log.text(), "URLSession: the end leaves 1 transfer still running 0 ms after the cancel, which stays "
+                              "asked: GET " + m_server.url("/quick") + " (" + c.stage + ")\n");
+        if (c.exchangeHeld)
+            StandInControl::holdHttpExchanges(false);
+        else
+            release.set_value();
+        EXPECT_TRUE(SdkStandInControl::endUrlSession(std::chrono::milliseconds(0)));
+        EXPECT_EQ(processThreadCount(), before) << "a thread of the session outlived its end";
+        std::future<URLResponse> answer = reply->get_future();
+        ASSERT_EQ(answer.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+        const URLResponse response = answer.get();
+        EXPECT_EQ(response.completed, !c.exchangeHeld);
+        EXPECT_EQ(response.error, c.exchangeHeld ? "cancelled" : "");
+        EXPECT_EQ(m_server.requests().size(), c.exchangeHeld ? 0u : 1u);
+        m_server.clearLog();
+    }
+}
+
+// A completion that asked a new transfer while the session ended kept the session open until the patience ran out
+// (the transfer hung on a silent server). A transfer asked while the session ends is refused: its completion is told
+// so, it never reaches the network, and the end returns once what it waited for is done. After the end, transfers
+// run as before.
+TEST_F(Regression, Issue200_ATransferAskedWhileTheSessionEndsIsRefusedWithAFailure)
+{
+    const size_t before = processThreadCount();
+    m_server.setFile("/quick", "reply");
+    m_server.setFault("/held", HttpFault::holding());
+    m_server.setFault("/silent", HttpFault::holding());
+    const struct
+    {
+        const char* what;
+        // The first transfer's path and the end's patience: the first's completion runs while the end waits,
+        // answered in time or cancelled, and asks for "/silent".
+        const char* first;
+        std::chrono::milliseconds patience;
+        bool download;
+    } cases[] = {
+        {"from the completion of a transfer that answers in time", "/quick", std::chrono::minutes(10), false},
+        {"from the completion of a transfer the end cancelled", "/held", std::chrono::milliseconds(0), false},
+        {"a download from the completion of a transfer that answers in time", "/quick", std::chrono::minutes(10),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> told;
+        std::mutex toldMutex;
+        const auto tell = [&](const std::string& what) {
+            std::lock_guard<std::mutex> lock(toldMutex);
+            told.push_back(what);
+        };
+        URLRequest first;
+        first.url = m_server.url(c.first);
+        URLRequest asked;
+        asked.url = m_server.url("/silent");
+        // The first transfer waits at its start until the end has begun.
+        StandInControl::holdHttpExchanges(true);
+        URLSession::dataTask(first, [&, asked](const URLResponse& response) {
+            tell("first " + response.error);
+            if (c.download)
+                URLSession::downloadTask(asked, [&](const std::string& file, const URLResponse& answer) {
+                    tell("download " + answer.error + (file.empty() ? "" : " with a file"));
+                });
+            else
+                URLSession::dataTask(asked, [&](const URLResponse& answer) { tell("asked " + answer.error); });
+        });
+        ASSERT_TRUE(StandInControl::waitForHeldHttpExchanges(1, std::chrono::seconds(20)));
+        std::thread letGo([] {
+            while (!SdkStandInControl::isUrlSessionEnding())
+                std::this_thread::yield();
+            StandInControl::holdHttpExchanges(false);
+        });
+        LogCapture log;
+        EXPECT_TRUE(SdkStandInControl::endUrlSession(c.patience));
+        letGo.join();
+        const std::string refusal = "refused: the session is ending";
+        EXPECT_EQ(told, (std::vector<std::string>{std::string("first ") + (c.patience.count() ? "" : "cancelled"),
+                                                  (c.download ? "download " : "asked ") + refusal}));
+        EXPECT_NE(log.text().find("URLSession: GET " + m_server.url("/silent") + " is refused: the session is ending\n"),
+                  std::string::npos)
+            << log.text();
+        EXPECT_TRUE(m_server.requestsFor("/silent").empty()) << "the refused transfer reached the server";
+        EXPECT_EQ(processThreadCount(), before) << "a thread of the session outlived its end";
+        m_server.clearLog();
+    }
+    // Transfers run as before once the end is over.
+    auto reply = std::make_shared<std::promise<URLResponse>>();
+    URLRequest request;
+    request.url = m_server.url("/quick");
+    URLSession::dataTask(request, [reply](const URLResponse& response) { reply->set_value(response); });
+    EXPECT_TRUE(SdkStandInControl::endUrlSession(std::chrono::minutes(10)));
+    EXPECT_EQ(reply->get_future().get().body, "reply");
 }
 
 } // namespace

@@ -131,16 +131,22 @@ void GXDirectorCaller::initLastDisplayTime()
 
 void GXDirectorCaller::tick(double timestamp)
 {
+    fire(timestamp, {});
+}
+
+bool GXDirectorCaller::fire(double timestamp, const std::function<bool()>& stop)
+{
     if (!m_displayLink)
-        return;
+        return true;
     ++m_busy;
     // The main dispatch queue runs at every fire, before the frame: also while the application is inactive or the
     // director paused, as the device's main queue does. Its drain is a turn; the frame opens its own.
     detail::drainMainDispatchQueue();
-    if (!m_displayLink || !m_active || m_destroyPending) {
+    const bool stopped = stop && stop();
+    if (stopped || !m_displayLink || !m_active || m_destroyPending) {
         Turn::expectClosed("the display link's fire");
         leave();
-        return;
+        return !stopped;
     }
 
     Director* director = Director::getInstance();
@@ -163,6 +169,7 @@ void GXDirectorCaller::tick(double timestamp)
     Turn::expectClosed("the display link's fire");
 
     leave();
+    return true;
 }
 
 int GXDirectorCaller::run(int maxFrames, const std::function<bool()>& stop)
@@ -188,7 +195,8 @@ int GXDirectorCaller::run(int maxFrames, const std::function<bool()>& stop)
             fireTime = current;
         }
         m_displayLink->lastFire = fireTime;
-        tick(fireTime);
+        if (!fire(fireTime, stop))
+            break;
         ++fires;
     }
     leave();

@@ -2,6 +2,7 @@
 
 #include "gx/network/uri.h"
 #include "gx/platform/linux/curl_support_linux.h"
+#include "gx/platform/linux/stand_in_control.h"
 
 #include <curl/curl.h>
 #include <openssl/bio.h>
@@ -10,9 +11,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <mutex>
 
 // The Linux stand-in for the platform's URL connection: one libcurl easy handle on the calling worker thread. It
 // follows redirects over http and https (https only when asked), keeps only the last response's status, headers
@@ -24,6 +27,33 @@ namespace gx::network::detail {
 namespace {
 
 constexpr long kMaxRedirects = 10;
+
+// StandInControl's hold: exchanges that start while it is on wait here, deaf to their cancel.
+struct ExchangeHold
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    size_t waiting = 0;
+};
+
+ExchangeHold& exchangeHold()
+{
+    static ExchangeHold s_hold;
+    return s_hold;
+}
+
+void waitWhileHeld()
+{
+    ExchangeHold& hold = exchangeHold();
+    std::unique_lock<std::mutex> lock(hold.mutex);
+    if (!hold.held)
+        return;
+    ++hold.waiting;
+    hold.changed.notify_all();
+    hold.changed.wait(lock, [&] { return !hold.held; });
+    --hold.waiting;
+}
 
 struct Exchange
 {
@@ -275,6 +305,7 @@ HttpConnectionResult runHttpConnection(const HttpConnectionRequest& request)
         result.errorText = request.httpsOnly ? "unsupported URL (https only)" : "unsupported URL (http and https only)";
         return result;
     }
+    waitWhileHeld();
     if (request.cancel && request.cancel->load()) {
         result.errorText = "cancelled";
         return result;
@@ -382,3 +413,22 @@ HttpConnectionResult runHttpConnection(const HttpConnectionRequest& request)
 }
 
 } // namespace gx::network::detail
+
+namespace gx {
+
+void StandInControl::holdHttpExchanges(bool held)
+{
+    network::detail::ExchangeHold& hold = network::detail::exchangeHold();
+    std::lock_guard<std::mutex> lock(hold.mutex);
+    hold.held = held;
+    hold.changed.notify_all();
+}
+
+bool StandInControl::waitForHeldHttpExchanges(size_t count, std::chrono::milliseconds timeout)
+{
+    network::detail::ExchangeHold& hold = network::detail::exchangeHold();
+    std::unique_lock<std::mutex> lock(hold.mutex);
+    return hold.changed.wait_for(lock, timeout, [&] { return hold.waiting >= count; });
+}
+
+} // namespace gx

@@ -4,6 +4,7 @@
 #include "gx/platform/linux/gx_current_device_linux.h"
 #include "gx/base/math/geometry.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -159,6 +160,14 @@ public:
     static GXWebViewLinux* lastWebView();
     /** The last live video player: what it was asked and the end of its video to report. */
     static GXVideoPlayerLinux* lastVideoPlayer();
+
+    // ---- HTTP connection (the HTTP client's requests and the URL session's transfers); any thread
+
+    /** On: every exchange that starts waits at its start, without looking at its cancel, until this is switched off
+     *  (a transfer slow to see its cancel); then it goes on as usual, so one cancelled meanwhile stops at once. */
+    static void holdHttpExchanges(bool held);
+    /** Waits until count exchanges wait at the hold; false after the timeout. */
+    static bool waitForHeldHttpExchanges(size_t count, std::chrono::milliseconds timeout);
 };
 
 } // namespace gx
