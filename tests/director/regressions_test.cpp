@@ -48,6 +48,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -1570,6 +1571,14 @@ TEST(Regression, Issue191_EveryRoadKeepsEachScenesLifeAndTheDirectorsHoldsDecide
 
 // ---- Issue 198
 
+test::CallLog joined(std::initializer_list<test::CallLog> parts)
+{
+    test::CallLog all;
+    for (const test::CallLog& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
 // One row of scene changes as a game plays them: named logging scenes, each kept and claiming the taps it hears
 // ("C.tap"), 0.1 s fades, frames that note each scene that comes to run ("runs C", "runs a transition") and the
 // refusals logged so far ("refused: <why>").
@@ -1643,11 +1652,11 @@ public:
         const std::string text = m_captured.text();
         std::istringstream lines(text.substr(m_seen));
         m_seen = text.size();
-        const std::string prefix = "Director: ", suffix = " is refused";
+        static const std::regex refusal("Director: (.+) is refused");
+        std::smatch why;
         for (std::string line; std::getline(lines, line);) {
-            if (line.rfind(prefix, 0) == 0 && line.size() > prefix.size() + suffix.size() &&
-                line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
-                m_calls.push_back("refused: " + line.substr(prefix.size(), line.size() - prefix.size() - suffix.size()));
+            if (std::regex_match(line, why, refusal))
+                m_calls.push_back("refused: " + why[1].str());
         }
     }
 
@@ -1713,12 +1722,17 @@ TEST(Regression, Issue198_ATransitionsScenesLeaveAndReturnWithItAndEachChangeBef
         "D.onEnterTransitionDidFinish", "runs D", "D.tap", "D.tap", "under D, C's hero updated 0 times and turned 0",
         "D.onExitTransitionDidStart", "D.onExit", "D.cleanup", "A.onEnter", "A.onExitTransitionDidStart",
         "C.onEnter", "runs a transition"};
-    const auto then = [](test::CallLog a, const test::CallLog& b) {
-        a.insert(a.end(), b.begin(), b.end());
-        return a;
+    // A transition from one scene to another, from its start to the frame after its hand-over; the scene left gets
+    // its cleanup at the hand-over unless it stays on the stack.
+    const auto transitionFromTo = [](const std::string& from, const std::string& to, bool leftStays = false) {
+        test::CallLog calls = {from + ".onExitTransitionDidStart", to + ".onEnter", "runs a transition",
+                               from + ".onExit", to + ".onEnterTransitionDidFinish"};
+        if (!leftStays)
+            calls.push_back(from + ".cleanup");
+        calls.push_back("runs " + to);
+        return calls;
     };
-    const test::CallLog aFadesToC = {"A.onExitTransitionDidStart", "C.onEnter", "runs a transition", "A.onExit",
-                                     "C.onEnterTransitionDidFinish", "A.cleanup", "runs C"};
+    const test::CallLog aFadesToC = transitionFromTo("A", "C");
     // A transition in Lua on the plain base: C slides in and the transition's action ends it as asked.
     const auto luaTransition = [](bool byFinish) {
         return [byFinish](ScenePlay& p) {
@@ -1750,22 +1764,25 @@ TEST(Regression, Issue198_ATransitionsScenesLeaveAndReturnWithItAndEachChangeBef
         listener->onTouchEnded = [&p, play, taps](Touch*, Event*) { play(p, ++*taps); };
         p.director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, p.scene("A"));
     };
+    // The game's pop-up shown over it once its fade has handed over.
+    const auto popUpOver = [](const std::string& game, const std::string& popUp) {
+        return test::CallLog{game + ".onExitTransitionDidStart", game + ".onExit", popUp + ".onEnter",
+                             popUp + ".onEnterTransitionDidFinish", "runs " + popUp};
+    };
     // The second replace takes the place of the first game's fade, and the pop-up pushed over it goes with it.
-    const test::CallLog secondGameWithItsPopUp = {
-        "O1.cleanup", "G1.cleanup", "A.onExitTransitionDidStart", "G2.onEnter", "runs a transition", "A.onExit",
-        "G2.onEnterTransitionDidFinish", "A.cleanup", "runs G2", "G2.onExitTransitionDidStart", "G2.onExit",
-        "O2.onEnter", "O2.onEnterTransitionDidFinish", "runs O2"};
+    const test::CallLog secondGameWithItsPopUp =
+        joined({{"O1.cleanup", "G1.cleanup"}, transitionFromTo("A", "G2"), popUpOver("G2", "O2")});
     const Row rows[] = {
         {"a pop-up pushed over a plain transition, popped, then the transition's finish",
          popUpOverAPlainTransition([](ScenePlay&, Scene* t) { static_cast<TransitionScene*>(t)->finish(); }),
-         then(popUpShown, {"A.onExit", "C.onEnterTransitionDidFinish", "A.cleanup", "runs C", "C.tap"}), "C"},
+         joined({popUpShown, {"A.onExit", "C.onEnterTransitionDidFinish", "A.cleanup", "runs C", "C.tap"}}), "C"},
         {"a pop-up pushed over a plain transition, popped, then replaceScene of its scene",
          popUpOverAPlainTransition([](ScenePlay& p, Scene*) { p.director()->replaceScene(p.scene("C")); }),
-         then(popUpShown, {"A.onExit", "C.onEnterTransitionDidFinish", "A.cleanup", "runs C", "C.tap"}), "C"},
+         joined({popUpShown, {"A.onExit", "C.onEnterTransitionDidFinish", "A.cleanup", "runs C", "C.tap"}}), "C"},
         {"a pop-up pushed over a plain transition, popped, then another scene",
          popUpOverAPlainTransition([](ScenePlay& p, Scene*) { p.director()->replaceScene(p.scene("E")); }),
-         then(popUpShown, {"A.onExit", "C.onExit", "A.cleanup", "C.cleanup", "E.onEnter",
-                           "E.onEnterTransitionDidFinish", "runs E", "E.tap"}),
+         joined({popUpShown, {"A.onExit", "C.onExit", "A.cleanup", "C.cleanup", "E.onEnter",
+                             "E.onEnterTransitionDidFinish", "runs E", "E.tap"}}),
          "E"},
         {"a pop-up pushed over a pushed plain transition, both popped at once",
          [](ScenePlay& p) {
@@ -1805,14 +1822,14 @@ TEST(Regression, Issue198_ATransitionsScenesLeaveAndReturnWithItAndEachChangeBef
              p.frames();
              p.note(p.scene("C")->isVisible() ? "C shown" : "C hidden");
          },
-         then(aFadesToC, {"C shown"}), "C"},
+         joined({aFadesToC, {"C shown"}}), "C"},
         {"a double tap on Play, two fingers lifted in one frame",
          [playOnTap](ScenePlay& p) {
              playOnTap(p);
              p.tap(2);
              p.settle();
          },
-         then({"A.tap", "A.tap"}, secondGameWithItsPopUp), "O2"},
+         joined({{"A.tap", "A.tap"}, secondGameWithItsPopUp}), "O2"},
         {"one handler playing twice",
          [play](ScenePlay& p) {
              play(p, 1);
@@ -1828,9 +1845,7 @@ TEST(Regression, Issue198_ATransitionsScenesLeaveAndReturnWithItAndEachChangeBef
              p.tap();
              p.settle();
          },
-         {"A.tap", "A.onExitTransitionDidStart", "G1.onEnter", "runs a transition", "A.onExit",
-          "G1.onEnterTransitionDidFinish", "A.cleanup", "runs G1", "G1.onExitTransitionDidStart", "G1.onExit",
-          "O1.onEnter", "O1.onEnterTransitionDidFinish", "runs O1"},
+         joined({{"A.tap"}, transitionFromTo("A", "G1"), popUpOver("G1", "O1")}),
          "O1"},
         {"popToRootScene, then a fade, while a fade waits to start",
          [](ScenePlay& p) {
@@ -1858,9 +1873,8 @@ TEST(Regression, Issue198_ATransitionsScenesLeaveAndReturnWithItAndEachChangeBef
              }
              p.settle();
          },
-         {"A.onExitTransitionDidStart", "B.onEnter", "runs a transition", "A.onExit", "B.onEnterTransitionDidFinish",
-          "A.cleanup", "runs B", "C.cleanup", "D.cleanup", "B.onExitTransitionDidStart", "E.onEnter",
-          "runs a transition", "B.onExit", "E.onEnterTransitionDidFinish", "B.cleanup", "runs E"},
+         // Asked before the fade to C started, each replace takes the place of the one before.
+         joined({transitionFromTo("A", "B"), {"C.cleanup", "D.cleanup"}, transitionFromTo("B", "E")}),
          "E"},
         {"a fade pushed while a fade runs",
          [](ScenePlay& p) {
@@ -1870,9 +1884,7 @@ TEST(Regression, Issue198_ATransitionsScenesLeaveAndReturnWithItAndEachChangeBef
              d->pushScene(p.fade("C"));
              p.settle();
          },
-         {"A.onExitTransitionDidStart", "B.onEnter", "runs a transition", "A.onExit", "B.onEnterTransitionDidFinish",
-          "A.cleanup", "runs B", "B.onExitTransitionDidStart", "C.onEnter", "runs a transition", "B.onExit",
-          "C.onEnterTransitionDidFinish", "runs C"},
+         joined({transitionFromTo("A", "B"), transitionFromTo("B", "C", true)}),
          "C"},
         {"a fade asked by the enterTransitionFinish of the scene a fade leads to",
          [](ScenePlay& p) {
@@ -1882,9 +1894,7 @@ TEST(Regression, Issue198_ATransitionsScenesLeaveAndReturnWithItAndEachChangeBef
              d->replaceScene(p.fade("B"));
              p.settle();
          },
-         {"A.onExitTransitionDidStart", "B.onEnter", "runs a transition", "A.onExit", "B.onEnterTransitionDidFinish",
-          "A.cleanup", "runs B", "B.onExitTransitionDidStart", "C.onEnter", "runs a transition", "B.onExit",
-          "C.onEnterTransitionDidFinish", "B.cleanup", "runs C"},
+         joined({transitionFromTo("A", "B"), transitionFromTo("B", "C")}),
          "C"},
         {"a fade, a push and a pushed fade to the fade's scene",
          [](ScenePlay& p) {
@@ -1895,9 +1905,8 @@ TEST(Regression, Issue198_ATransitionsScenesLeaveAndReturnWithItAndEachChangeBef
              p.note("asked");
              p.settle();
          },
-         {"refused: a transition to a scene that switches in before it", "asked", "A.onExitTransitionDidStart",
-          "H.onEnter", "runs a transition", "A.onExit", "H.onEnterTransitionDidFinish", "A.cleanup", "runs H",
-          "H.onExitTransitionDidStart", "H.onExit", "X.onEnter", "X.onEnterTransitionDidFinish", "runs X"},
+         joined({{"refused: a transition to a scene that switches in before it", "asked"}, transitionFromTo("A", "H"),
+                 popUpOver("H", "X")}),
          "X"},
         {"a fade, then a fade to its scene behind a fade waiting",
          [](ScenePlay& p) {
@@ -1910,11 +1919,10 @@ TEST(Regression, Issue198_ATransitionsScenesLeaveAndReturnWithItAndEachChangeBef
              p.note("asked");
              p.settle();
          },
-         {"A.onExitTransitionDidStart", "B.onEnter", "runs a transition",
-          "refused: a transition to a scene that switches in before it", "asked", "A.onExit",
-          "B.onEnterTransitionDidFinish", "A.cleanup", "runs B", "B.onExitTransitionDidStart", "H.onEnter",
-          "runs a transition", "B.onExit", "H.onEnterTransitionDidFinish", "B.cleanup", "runs H",
-          "H.onExitTransitionDidStart", "H.onExit", "X.onEnter", "X.onEnterTransitionDidFinish", "runs X"},
+         joined({{"A.onExitTransitionDidStart", "B.onEnter", "runs a transition",
+                  "refused: a transition to a scene that switches in before it", "asked", "A.onExit",
+                  "B.onEnterTransitionDidFinish", "A.cleanup", "runs B"},
+                 transitionFromTo("B", "H"), popUpOver("H", "X")}),
          "X"},
     };
     for (const Row& row : rows) {
