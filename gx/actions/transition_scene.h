@@ -65,7 +65,8 @@ public:
     /** Shows the incoming scene and hides the outgoing one. */
     void hideOutShowIn();
     /** Before it starts: makes scene, which runs now, the outgoing scene in place of the one running when it was
-     *  made. Refused (logged, nothing changes) for the incoming scene and a scene that holds the transition. */
+     *  made (or the empty one standing in). Refused (logged, nothing changes) for the incoming scene and a scene
+     *  that holds the transition. */
     void takeOutScene(Scene* scene);
     /** Whether it ends by itself: every kind but the two plain bases, which end only when finish is called. */
     bool handsOverByItself() const;
