@@ -1091,6 +1091,17 @@ void expectEachLifeEndedOnce(const test::CallLog& calls, std::initializer_list<c
     }
 }
 
+// The calls logged from the index on, destructions left out: they come as the turns end.
+test::CallLog callsSince(const test::CallLog& calls, size_t from)
+{
+    test::CallLog since;
+    for (size_t i = from; i < calls.size(); ++i) {
+        if (calls[i].find(".destroyed") == std::string::npos)
+            since.push_back(calls[i]);
+    }
+    return since;
+}
+
 // Two fades to one kept scene asked in one pass (two fingers lifted together on "Play"): the first, replaced by the
 // second before it ran, cleaned up its incoming scene (the director held it only as running or stacked), and the
 // second then entered it cleaned up: no update and no action ran again. A change asked behind a transition asked but
@@ -1274,11 +1285,7 @@ TEST(Regression, Issue185_AKeptSceneIsNotCleanedUpWhileTheDirectorLeadsToItAndCh
             ASSERT_TRUE(test::pumpUntil(frames, [director] {
                 return detail::DirectorTestAccess::sceneChangesSettled(director);
             }));
-            test::CallLog asked;
-            for (size_t i = before; i < calls.size(); ++i) {
-                if (calls[i].find(".destroyed") == std::string::npos)
-                    asked.push_back(calls[i]);
-            }
+            const test::CallLog asked = callsSince(calls, before);
             EXPECT_EQ(asked, c.calls);
             ASSERT_EQ(director->getRunningScene(), script.scene(c.running));
             if (std::string(c.running) == "G") {
@@ -1532,11 +1539,7 @@ TEST(Regression, Issue191_EveryRoadKeepsEachScenesLifeAndTheDirectorsHoldsDecide
                     break;
                 script.perform("frame");
             }
-            test::CallLog asked;
-            for (size_t i = before; i < calls.size(); ++i) {
-                if (calls[i].find(".destroyed") == std::string::npos)
-                    asked.push_back(calls[i]);
-            }
+            const test::CallLog asked = callsSince(calls, before);
             EXPECT_EQ(asked, row.calls);
             ASSERT_EQ(ended, row.ending == Ending::End);
             std::string refusals;
@@ -1689,20 +1692,32 @@ TEST(Regression, Issue198_ATransitionsScenesLeaveAndReturnWithItAndEachChangeBef
         // The scene running at the end, null for none.
         const char* running;
     };
-    // A pop-up D pushed over a plain transition to C (whose hero updates and turns), tapped twice, then popped;
-    // the transition then ends as asked.
-    const auto popUpOverAPlainTransition = [](std::function<void(ScenePlay&, Scene*)> end) {
-        return [end](ScenePlay& p) {
+    // A plain transition to C, replacing A or pushed over it, covered by a pop-up D once it runs.
+    const auto coverAPlainTransition = [](ScenePlay& p, bool pushed) {
+        Director* d = p.director();
+        Scene* t = p.keep(TransitionScene::create(5.0f, p.scene("C")));
+        if (pushed)
+            d->pushScene(t);
+        else
+            d->replaceScene(t);
+        p.frames();
+        d->pushScene(p.scene("D"));
+        p.frames();
+        return t;
+    };
+    const test::CallLog dCoversTheTransition = {"A.onExitTransitionDidStart", "C.onEnter", "runs a transition",
+                                                "A.onExit", "C.onExit", "D.onEnter", "D.onEnterTransitionDidFinish",
+                                                "runs D"};
+    // D over the transition, while C's hero updates and turns, tapped twice, then popped; the transition then ends
+    // as asked.
+    const auto popUpOverAPlainTransition = [coverAPlainTransition](std::function<void(ScenePlay&, Scene*)> end) {
+        return [coverAPlainTransition, end](ScenePlay& p) {
             Director* d = p.director();
             auto* hero = CountingNode::create();
             p.scene("C")->addChild(hero);
             hero->scheduleUpdate();
             hero->runAction(RepeatForever::create(RotateBy::create(1.0f, 60.0f)));
-            Scene* t = p.keep(TransitionScene::create(5.0f, p.scene("C")));
-            d->replaceScene(t);
-            p.frames(2);
-            d->pushScene(p.scene("D"));
-            p.frames();
+            Scene* t = coverAPlainTransition(p, false);
             const int updates = hero->updates;
             const float turned = hero->getRotation();
             p.tap();
@@ -1717,11 +1732,11 @@ TEST(Regression, Issue198_ATransitionsScenesLeaveAndReturnWithItAndEachChangeBef
             p.tap();
         };
     };
-    const test::CallLog popUpShown = {
-        "A.onExitTransitionDidStart", "C.onEnter", "runs a transition", "A.onExit", "C.onExit", "D.onEnter",
-        "D.onEnterTransitionDidFinish", "runs D", "D.tap", "D.tap", "under D, C's hero updated 0 times and turned 0",
-        "D.onExitTransitionDidStart", "D.onExit", "D.cleanup", "A.onEnter", "A.onExitTransitionDidStart",
-        "C.onEnter", "runs a transition"};
+    const test::CallLog popUpShown =
+        joined({dCoversTheTransition,
+                {"D.tap", "D.tap", "under D, C's hero updated 0 times and turned 0", "D.onExitTransitionDidStart",
+                 "D.onExit", "D.cleanup", "A.onEnter", "A.onExitTransitionDidStart", "C.onEnter",
+                 "runs a transition"}});
     // A transition from one scene to another, from its start to the frame after its hand-over; the scene left gets
     // its cleanup at the hand-over unless it stays on the stack.
     const auto transitionFromTo = [](const std::string& from, const std::string& to, bool leftStays = false) {
@@ -1785,33 +1800,23 @@ TEST(Regression, Issue198_ATransitionsScenesLeaveAndReturnWithItAndEachChangeBef
                              "E.onEnterTransitionDidFinish", "runs E", "E.tap"}}),
          "E"},
         {"a pop-up pushed over a pushed plain transition, both popped at once",
-         [](ScenePlay& p) {
-             Director* d = p.director();
-             d->pushScene(p.keep(TransitionScene::create(5.0f, p.scene("C"))));
-             p.frames();
-             d->pushScene(p.scene("D"));
-             p.frames();
-             d->popToRootScene();
+         [coverAPlainTransition](ScenePlay& p) {
+             coverAPlainTransition(p, true);
+             p.director()->popToRootScene();
              p.frames();
              p.tap();
          },
-         {"A.onExitTransitionDidStart", "C.onEnter", "runs a transition", "A.onExit", "C.onExit", "D.onEnter",
-          "D.onEnterTransitionDidFinish", "runs D", "C.cleanup", "D.onExitTransitionDidStart", "D.onExit",
-          "D.cleanup", "A.onEnter", "A.onEnterTransitionDidFinish", "runs A", "A.tap"},
+         joined({dCoversTheTransition,
+                 {"C.cleanup", "D.onExitTransitionDidStart", "D.onExit", "D.cleanup", "A.onEnter",
+                  "A.onEnterTransitionDidFinish", "runs A", "A.tap"}}),
          "A"},
         {"a pop-up pushed over a plain transition, then a restart",
-         [](ScenePlay& p) {
-             Director* d = p.director();
-             d->replaceScene(p.keep(TransitionScene::create(5.0f, p.scene("C"))));
-             p.frames();
-             d->pushScene(p.scene("D"));
-             p.frames();
-             d->restart();
+         [coverAPlainTransition](ScenePlay& p) {
+             coverAPlainTransition(p, false);
+             p.director()->restart();
              p.frames(2);
          },
-         {"A.onExitTransitionDidStart", "C.onEnter", "runs a transition", "A.onExit", "C.onExit", "D.onEnter",
-          "D.onEnterTransitionDidFinish", "runs D", "D.onExit", "D.cleanup", "A.cleanup", "C.cleanup"},
-         nullptr},
+         joined({dCoversTheTransition, {"D.onExit", "D.cleanup", "A.cleanup", "C.cleanup"}}), nullptr},
         {"a Lua transition ending with replaceScene of its scene", luaTransition(false), aFadesToC, "C"},
         {"a Lua transition ending with finish", luaTransition(true), aFadesToC, "C"},
         {"replaceScene of a fade's own scene while the fade runs",
@@ -1934,18 +1939,13 @@ TEST(Regression, Issue198_ATransitionsScenesLeaveAndReturnWithItAndEachChangeBef
             Director* director = screen.director();
             test::SceneScript script(&calls);
             ScenePlay play(calls, script);
-            play.scene("A");
             director->runWithScene(play.scene("A"));
             play.frames();
             const size_t before = calls.size();
 
             row.play(play);
             play.noteRefusals();
-            test::CallLog asked;
-            for (size_t i = before; i < calls.size(); ++i) {
-                if (calls[i].find(".destroyed") == std::string::npos)
-                    asked.push_back(calls[i]);
-            }
+            const test::CallLog asked = callsSince(calls, before);
             EXPECT_EQ(asked, row.calls);
             if (!detail::DirectorTestAccess::restartAsked(director)) {
                 EXPECT_EQ(director->getRunningScene(), row.running ? script.scene(row.running) : nullptr);
