@@ -817,8 +817,6 @@ Director::SceneChangeAsk Director::takeWaiting(size_t index)
 
 void Director::countWaiting(const SceneChangeAsk& ask, int by)
 {
-    if (ask.change == SceneChange::Replace)
-        m_waitingReplaces += by;
     if (!ask.scene)
         return;
     ask.scene->m_waitingSwitchIns += by;
@@ -846,27 +844,15 @@ void Director::askHeldBackSceneChanges()
 
 void Director::applyWaitingSceneChanges()
 {
-    while (!m_waitingSceneChanges.empty() && !transitionRuns()) {
-        // A transition made the next scene holds back the rest until it has handed over in turn, but for a replace
-        // among them, which takes its place as if asked now.
-        const bool transitionPending = handsOverByItself(m_nextScene);
-        size_t index = 0;
-        if (transitionPending) {
-            if (m_waitingReplaces == 0)
-                return;
-            while (m_waitingSceneChanges[index].change != SceneChange::Replace)
-                ++index;
-        }
-        const SceneChangeAsk waiting = takeWaiting(index);
+    // A transition made the next scene holds back the rest until it has handed over in turn: what waited for a
+    // running transition shows in the order asked.
+    while (!m_waitingSceneChanges.empty() && !transitionRuns() && !handsOverByItself(m_nextScene)) {
+        const SceneChangeAsk waiting = takeWaiting(0);
         // It applies now, on what the hand-over and the changes before it left: its incoming scene may run by now.
-        if (const char* why = transitionRefusal(waiting, nullptr, true)) {
+        if (const char* why = transitionRefusal(waiting, nullptr, true))
             refuseSceneChange(waiting, why, true);
-        } else if (transitionPending) {
-            setDirtyDraw();
-            replacePendingTransition(waiting, index);
-        } else {
+        else
             fileOrApplySceneChange(waiting, nullptr, true);
-        }
     }
 }
 

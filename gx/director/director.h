@@ -505,9 +505,8 @@ private:
         int level;
         bool handOver;
     };
-    // Scene changes waiting for a transition's hand-over, in the order asked, and how many of them are replaces.
+    // Scene changes waiting for a transition's hand-over, in the order asked.
     SceneChangeList m_waitingSceneChanges;
-    int m_waitingReplaces = 0;
     // The running transition when its incoming scene took its place on the stack: the next switch is its hand-over.
     Scene* m_handingOver = nullptr;
     // Scene changes asked while another applied, in the order asked.

@@ -1878,8 +1878,9 @@ TEST(Regression, Issue198_ATransitionsScenesLeaveAndReturnWithItAndEachChangeBef
              }
              p.settle();
          },
-         // Asked before the fade to C started, each replace takes the place of the one before.
-         joined({transitionFromTo("A", "B"), {"C.cleanup", "D.cleanup"}, transitionFromTo("B", "E")}),
+         // Each waits for the one before to hand over, and each scene is cleaned up at the hand-over that leaves it.
+         joined({transitionFromTo("A", "B"), transitionFromTo("B", "C"), transitionFromTo("C", "D"),
+                 transitionFromTo("D", "E")}),
          "E"},
         {"a fade pushed while a fade runs",
          [](ScenePlay& p) {
