@@ -99,9 +99,11 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene)
     m_duration = duration;
     m_inScene = scene;
     m_inScene->retain();
-    m_outScene = m_director->getRunningScene();
+    // Of a running transition it holds nothing: what it leaves is whatever runs when it starts (takeOutScene).
+    auto* runningTransition = dynamic_cast<TransitionScene*>(running);
+    m_outScene = runningTransition && runningTransition->isInitialised() ? nullptr : running;
     if (!m_outScene) {
-        // Nothing runs yet: an empty scene stands in, entered at once so actions on it run.
+        // Nothing it could leave runs: an empty scene stands in, entered at once so actions on it run.
         m_outScene = Scene::create();
         if (m_outScene)
             m_outScene->onEnter();
@@ -137,14 +139,8 @@ void TransitionScene::onEnter()
     // Nothing is delivered while the transition runs, input or custom.
     if (m_eventDispatcher)
         m_eventDispatcher->setEnabled(false);
-    // Each scene is sent only what its life allows: the outgoing one leaves only if it entered (nothing ran when
-    // it started after the stack was emptied), the incoming one enters only if it has not.
-    if (m_outScene->getLife() == Life::Entered)
-        m_outScene->onExitTransitionDidStart();
-    m_hasRun = true;
-    m_inSceneState = InScene::Entered;
-    if (m_inScene->getLife() != Life::Entered)
-        m_inScene->onEnter();
+    const bool shownAgain = std::exchange(m_hasRun, true);
+    m_director->enterTransitionScenes(this, shownAgain);
 }
 
 bool TransitionScene::handsOverByItself() const
@@ -159,26 +155,15 @@ void TransitionScene::onExit()
     Scene::onExit();
     // A scene replaced mid-animation must not keep calling back into this transition.
     stopTransitionActions();
-    if (!isInitialised())
-        return;
-    if (m_eventDispatcher)
+    if (isInitialised() && m_eventDispatcher)
         m_eventDispatcher->setEnabled(true);
-    if (m_outScene->getLife() == Life::Entered)
-        m_outScene->onExit();
-    m_inScene->onEnterTransitionDidFinish();
 }
 
 void TransitionScene::cleanup()
 {
     Scene::cleanup();
     stopTransitionActions();
-    const InScene owed = m_inSceneState;
-    m_inSceneState = InScene::HandedOver;
-    if (owed == InScene::Entered) {
-        // Torn down before its hand-over: the incoming scene it entered leaves with it.
-        if (m_inScene->getLife() == Life::Entered)
-            m_inScene->onExit();
-    } else if (owed == InScene::NotEntered && m_outSceneIsStandIn) {
+    if (!m_hasRun && m_outSceneIsStandIn) {
         // Never ran: the empty scene it entered in place of a running one ends here.
         m_outSceneIsStandIn = false;
         m_outScene->onExit();
@@ -186,7 +171,7 @@ void TransitionScene::cleanup()
     }
 }
 
-void TransitionScene::finish()
+void TransitionScene::putScenesInPlace()
 {
     for (Scene* scene : {m_inScene, m_outScene}) {
         if (!scene)
@@ -197,9 +182,22 @@ void TransitionScene::finish()
         scene->setRotation(0.0f);
         scene->setAdditionalTransform(static_cast<const Mat4*>(nullptr));
     }
+}
+
+void TransitionScene::finish()
+{
+    putScenesInPlace();
     // From a later tick, never from inside the action step that called finish.
     if (m_scheduler)
         m_scheduler->schedule(GX_SCHEDULE_SELECTOR(TransitionScene::replaceWithInScene), this, 0.0f, !m_running);
+}
+
+void TransitionScene::finishNow()
+{
+    // No step of the animation may hide or move a scene after this.
+    stopTransitionActions();
+    putScenesInPlace();
+    replaceWithInScene(0.0f);
 }
 
 void TransitionScene::hideOutShowIn()
@@ -212,7 +210,7 @@ void TransitionScene::hideOutShowIn()
 
 void TransitionScene::takeOutScene(Scene* scene)
 {
-    if (!isInitialised() || !scene || scene == m_outScene || m_running)
+    if (!isInitialised() || !scene || scene == m_outScene || m_running || m_hasRun)
         return;
     if (scene == m_inScene || reachesThroughScenes(scene, this) ||
         !hasRoomBelow(scene, "TransitionScene::takeOutScene")) {
@@ -236,7 +234,6 @@ void TransitionScene::replaceWithInScene(float /*dt*/)
         m_scheduler->unschedule(GX_SCHEDULE_SELECTOR(TransitionScene::replaceWithInScene), this);
     // Read before replaceScene sets the director's flag.
     m_isSendCleanupToScene = m_director->isSendCleanupToScene();
-    m_inSceneState = InScene::HandedOver;
     m_director->replaceSceneFromTransition(this, m_inScene);
     if (m_outScene)
         m_outScene->setVisible(true);

@@ -17,8 +17,8 @@ class ActionInterval;
  *
  * Every event kind stops while a transition runs, custom events included: updater events and "director_reset"
  * sent meanwhile are lost, so scripts should not start a transition while they wait for updater events. Scene
- * changes asked of the director meanwhile wait for the hand-over. A transition runs once; the director gives its
- * two scenes their cleanup when it lets go of it.
+ * changes asked of the director meanwhile wait for the hand-over. A transition runs once. The director sends its
+ * two scenes every event of theirs (Director::enterTransitionScenes, at its entry) and cleans them up.
  */
 class TransitionScene : public Scene
 {
@@ -41,18 +41,17 @@ public:
     /** Takes the director's running scene (or a new entered one) as the outgoing scene; false for a null scene
      *  or the running scene itself, and (raising in a script) for a scene that is the transition, an ancestor of
      *  it or one holding it, when the running scene holds the transition, or when it is initialised or asked for
-     *  already. */
+     *  already. Made while another transition runs, it holds nothing of that one: a new entered scene stands in
+     *  until it starts and leaves the scene that runs then. */
     virtual bool initWithDuration(float duration, Scene* scene);
 
     /** Draws the two scenes, the one on top last. */
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
-    /** Switches events off, tells the outgoing scene its exit started and enters the incoming scene. */
+    /** Switches events off; the director then enters its scenes. */
     void onEnter() override;
-    /** Switches events on, exits the outgoing scene and finishes the incoming scene's entry. */
+    /** Switches events on and stops its own animation; the director exits its scenes. */
     void onExit() override;
-    /** Cleans up the transition; torn down after entering its incoming scene and before handing it over (a
-     *  restart, or a change while a plain transition waits for its finish), it exits that scene too. Both scenes get
-     *  their cleanup from the director, as it lets go of the transition. */
+    /** Cleans up the transition and, when it never ran, the empty scene that stood in for the outgoing one. */
     void cleanup() override;
 
     /** Whether the incoming scene is drawn over the outgoing one. */
@@ -60,10 +59,14 @@ public:
 
     /** Puts both scenes back in place and schedules the hand-over to the incoming scene. */
     void finish();
+    /** The hand-over at once, its animation stopped and both scenes put in place as finish puts them: what the
+     *  director does when the incoming scene is asked by replaceScene while the transition runs. */
+    void finishNow();
     /** Shows the incoming scene and hides the outgoing one. */
     void hideOutShowIn();
     /** Before it starts: makes scene, which runs now, the outgoing scene in place of the one running when it was
-     *  made. Refused (logged, nothing changes) for the incoming scene and a scene that holds the transition. */
+     *  made (or the empty one standing in). Refused (logged, nothing changes) for the incoming scene and a scene
+     *  that holds the transition. */
     void takeOutScene(Scene* scene);
     /** Whether it ends by itself: every kind but the two plain bases, which end only when finish is called. */
     bool handsOverByItself() const;
@@ -86,6 +89,8 @@ protected:
     virtual void sceneOrder();
     /** The scheduled hand-over: the director replaces the transition with the incoming scene. */
     void replaceWithInScene(float dt);
+    // Both scenes back at rest, the outgoing one hidden: the picture the hand-over leaves.
+    void putScenesInPlace();
 
     /** Runs an action of the animation on one of the scenes or on a node of the transition. The transition stops
      *  such actions when it exits, cleans up or goes, so a scene held elsewhere never calls back into it. */
@@ -100,17 +105,9 @@ protected:
     float m_duration = 0.0f;
     bool m_isInSceneOnTop = false;
     bool m_isSendCleanupToScene = false;
-    // What the transition owes its incoming scene when it is cleaned up: its cleanup before the transition entered,
-    // its exit and cleanup from entering it until handing it over, nothing after.
-    enum class InScene : uint8_t
-    {
-        NotEntered,
-        Entered,
-        HandedOver,
-    };
-    InScene m_inSceneState = InScene::NotEntered;
     bool m_hasRun = false;
-    // The outgoing scene is the empty one made and entered because nothing ran: the transition ends it.
+    // The outgoing scene is the empty one made and entered because nothing it could leave ran: the transition
+    // ends it when it takes the scene that runs as it starts, or when it never ran.
     bool m_outSceneIsStandIn = false;
     // Retained until stopped; the manager finds them by their target's address without touching the target.
     Vector<Action*> m_transitionActions;

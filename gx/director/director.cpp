@@ -498,6 +498,30 @@ void Director::setEventDispatcher(EventDispatcher* dispatcher)
 
 // ---- Scene stack
 
+namespace {
+
+// A transition a script made and never initialised is a plain scene.
+TransitionScene* asTransition(Scene* scene)
+{
+    auto* transition = dynamic_cast<TransitionScene*>(scene);
+    return transition && transition->getInScene() && transition->getOutScene() ? transition : nullptr;
+}
+
+bool handsOverByItself(Scene* scene)
+{
+    const TransitionScene* transition = asTransition(scene);
+    return transition && transition->handsOverByItself();
+}
+
+// Whether switching to scene runs target: a transition runs its incoming scene.
+bool switchesTo(Scene* scene, const Scene* target)
+{
+    const TransitionScene* transition = asTransition(scene);
+    return scene == target || (transition && transition->getInScene() == target);
+}
+
+} // namespace
+
 void Director::runWithScene(Scene* scene)
 {
     if (!scene) {
@@ -523,6 +547,12 @@ void Director::replaceScene(Scene* scene)
         GX_ASSERT(false, "Director::replaceScene: the scene should not be null");
         return;
     }
+    // The running transition's own incoming scene is its hand-over, as its finish would ask.
+    TransitionScene* running = asTransition(m_runningScene);
+    if (running && running->getInScene() == scene && !m_resetting) {
+        running->finishNow();
+        return;
+    }
     askSceneChange({SceneChange::Replace, scene, 0, false});
 }
 
@@ -544,30 +574,6 @@ void Director::popToSceneStackLevel(int level)
     }
     askSceneChange({SceneChange::PopToLevel, nullptr, level, false});
 }
-
-namespace {
-
-// A transition a script made and never initialised is a plain scene.
-TransitionScene* asTransition(Scene* scene)
-{
-    auto* transition = dynamic_cast<TransitionScene*>(scene);
-    return transition && transition->getInScene() && transition->getOutScene() ? transition : nullptr;
-}
-
-bool handsOverByItself(Scene* scene)
-{
-    const TransitionScene* transition = asTransition(scene);
-    return transition && transition->handsOverByItself();
-}
-
-// Whether switching to scene runs target: a transition runs its incoming scene.
-bool switchesTo(Scene* scene, const Scene* target)
-{
-    const TransitionScene* transition = asTransition(scene);
-    return scene == target || (transition && transition->getInScene() == target);
-}
-
-} // namespace
 
 void Director::replaceSceneFromTransition(Scene* transition, Scene* scene)
 {
@@ -644,6 +650,8 @@ void Director::dropHoldsQuietly()
         if (scene)
             held.push_back(scene);
     }
+    for (const SceneChangeAsk& ask : m_waitingSceneChanges)
+        countWaiting(ask, -1);
     for (auto* asks : {&m_waitingSceneChanges, &m_heldBackSceneChanges}) {
         for (const SceneChangeAsk& ask : *asks) {
             if (ask.scene)
@@ -664,7 +672,7 @@ void Director::askSceneChange(const SceneChangeAsk& ask)
         ++m_droppedWhileResetting;
         return;
     }
-    std::vector<SceneChangeAsk>* filed = filedListFor(ask);
+    SceneChangeList* filed = filedListFor(ask);
     if (const char* why = transitionRefusal(ask, filed, false)) {
         refuseSceneChange(ask, why, false);
         return;
@@ -674,23 +682,27 @@ void Director::askSceneChange(const SceneChangeAsk& ask)
     fileOrApplySceneChange(ask, filed, false);
 }
 
-std::vector<Director::SceneChangeAsk>* Director::filedListFor(const SceneChangeAsk& ask)
+Director::SceneChangeList* Director::filedListFor(const SceneChangeAsk& ask)
 {
     // The change applying works on the stack as it found it; what its handlers ask comes after it, in order.
     if (m_changing)
         return &m_heldBackSceneChanges;
     if (ask.handOver)
         return nullptr;
-    // Changes asked behind waiting ones wait too, so that all apply in the order asked.
-    if (transitionRuns() || !m_waitingSceneChanges.empty())
+    if (transitionRuns())
         return &m_waitingSceneChanges;
-    // A replace takes the place of a transition that has not started; nothing is buried under one.
-    if (ask.change != SceneChange::Replace && handsOverByItself(m_nextScene))
+    // A replace takes the place of a transition that has not started, whatever waits behind it.
+    const bool transitionPending = handsOverByItself(m_nextScene);
+    if (ask.change == SceneChange::Replace && transitionPending)
+        return nullptr;
+    // Nothing is buried under a transition that has not started, and changes asked behind waiting ones wait too,
+    // so that all apply in the order asked.
+    if (transitionPending || !m_waitingSceneChanges.empty())
         return &m_waitingSceneChanges;
     return nullptr;
 }
 
-const char* Director::transitionRefusal(const SceneChangeAsk& ask, const std::vector<SceneChangeAsk>* filed,
+const char* Director::transitionRefusal(const SceneChangeAsk& ask, const SceneChangeList* filed,
                                         bool askHoldsIt) const
 {
     TransitionScene* transition = asTransition(ask.scene);
@@ -707,12 +719,11 @@ const char* Director::transitionRefusal(const SceneChangeAsk& ask, const std::ve
     const TransitionScene* running = transitionRuns() ? asTransition(m_runningScene) : nullptr;
     if (in->getLife() == Scene::Life::Entered && !(running && in == running->getOutScene()))
         return "a transition to a scene that runs";
-    // What switches in before a filed change: the change filed before it, or the pending scene.
-    if (filed) {
-        Scene* before = filed->empty() ? m_nextScene : filed->back().scene;
-        if (switchesTo(before, in))
-            return "a transition to a scene that switches in before it";
-    }
+    // What switches in before a filed change: the pending scene, a change waiting, or the change held back before
+    // it (what is held back is asked again before anything waits behind it).
+    if (filed && (switchesTo(m_nextScene, in) || in->m_waitingSwitchIns > 0 ||
+                  (filed == &m_heldBackSceneChanges && !filed->empty() && switchesTo(filed->back().scene, in))))
+        return "a transition to a scene that switches in before it";
     return nullptr;
 }
 
@@ -725,14 +736,21 @@ void Director::refuseSceneChange(const SceneChangeAsk& ask, const char* why, boo
     letGoOfSceneAsAChange(ask.scene);
 }
 
-void Director::fileOrApplySceneChange(const SceneChangeAsk& ask, std::vector<SceneChangeAsk>* filed, bool waited)
+void Director::fileOrApplySceneChange(const SceneChangeAsk& ask, SceneChangeList* filed, bool waited)
 {
     if (filed) {
         filed->push_back(ask);
+        if (filed == &m_waitingSceneChanges)
+            countWaiting(ask, 1);
         return;
     }
     // A change switches scenes in a drawn frame only: the next one is drawn, however still the screen was.
     setDirtyDraw();
+    if (ask.change == SceneChange::Replace && !ask.handOver && handsOverByItself(m_nextScene)) {
+        // Everything waiting waits behind the pending transition, and was asked before this replace.
+        replacePendingTransition(ask, m_waitingSceneChanges.size());
+        return;
+    }
     applySceneChange(ask, waited);
 }
 
@@ -740,24 +758,70 @@ void Director::applySceneChange(const SceneChangeAsk& ask, bool waited)
 {
     {
         const ScopeFlag changing(m_changing);
-        switch (ask.change) {
-        case SceneChange::Replace: replaceNow(ask.scene); break;
-        case SceneChange::Push: pushNow(ask.scene); break;
-        case SceneChange::Pop:
-            if (!m_scenesStack.empty())
-                popNow();
-            else if (waited)
-                log("Director: a popScene that waited found the scene stack empty; nothing is popped");
-            else
-                GX_ASSERT(false, "Director::popScene: the scene stack is empty");
-            break;
-        case SceneChange::PopToLevel: popToLevelNow(static_cast<size_t>(ask.level)); break;
-        }
-        // The ask's hold lasted through the change, whose handlers may let every other hold go.
-        if (ask.scene)
-            letGoOfScene(ask.scene);
+        applyInChange(ask, waited);
     }
     askHeldBackSceneChanges();
+}
+
+void Director::applyInChange(const SceneChangeAsk& ask, bool waited)
+{
+    switch (ask.change) {
+    case SceneChange::Replace: replaceNow(ask.scene); break;
+    case SceneChange::Push: pushNow(ask.scene); break;
+    case SceneChange::Pop:
+        if (!m_scenesStack.empty())
+            popNow();
+        else if (waited)
+            log("Director: a popScene that waited found the scene stack empty; nothing is popped");
+        else
+            GX_ASSERT(false, "Director::popScene: the scene stack is empty");
+        break;
+    case SceneChange::PopToLevel: popToLevelNow(static_cast<size_t>(ask.level)); break;
+    }
+    // The ask's hold lasted through the change, whose handlers may let every other hold go.
+    if (ask.scene)
+        letGoOfScene(ask.scene);
+}
+
+void Director::replacePendingTransition(const SceneChangeAsk& replace, size_t between)
+{
+    Scene* transition = m_nextScene;
+    const size_t level = m_scenesStack.size() - 1;
+    // Compared with the stack below, after the changes it may let go.
+    transition->retain();
+    {
+        const ScopeFlag changing(m_changing);
+        for (size_t i = 0; i < between; ++i) {
+            const SceneChangeAsk ask = takeWaiting(0);
+            if (const char* why = transitionRefusal(ask, nullptr, true))
+                refuseSceneChange(ask, why, true);
+            else
+                applyInChange(ask, true);
+        }
+        // What they pushed over the transition never ran: it goes with the transition.
+        if (level < m_scenesStack.size() && m_scenesStack[level] == transition)
+            popStackDownTo(level + 1);
+        applyInChange(replace, true);
+    }
+    transition->release();
+    askHeldBackSceneChanges();
+}
+
+Director::SceneChangeAsk Director::takeWaiting(size_t index)
+{
+    const SceneChangeAsk ask = m_waitingSceneChanges[index];
+    m_waitingSceneChanges.erase(m_waitingSceneChanges.begin() + static_cast<std::ptrdiff_t>(index));
+    countWaiting(ask, -1);
+    return ask;
+}
+
+void Director::countWaiting(const SceneChangeAsk& ask, int by)
+{
+    if (!ask.scene)
+        return;
+    ask.scene->m_waitingSwitchIns += by;
+    if (TransitionScene* transition = asTransition(ask.scene))
+        transition->getInScene()->m_waitingSwitchIns += by;
 }
 
 void Director::askHeldBackSceneChanges()
@@ -768,9 +832,9 @@ void Director::askHeldBackSceneChanges()
     const ScopeFlag asking(m_askingHeldBack);
     while (!m_heldBackSceneChanges.empty()) {
         const SceneChangeAsk ask = m_heldBackSceneChanges.front();
-        m_heldBackSceneChanges.erase(m_heldBackSceneChanges.begin());
+        m_heldBackSceneChanges.pop_front();
         // Asked again now that the change that held it back is done; it holds its scene already.
-        std::vector<SceneChangeAsk>* filed = filedListFor(ask);
+        SceneChangeList* filed = filedListFor(ask);
         if (const char* why = transitionRefusal(ask, filed, true))
             refuseSceneChange(ask, why, true);
         else
@@ -780,10 +844,10 @@ void Director::askHeldBackSceneChanges()
 
 void Director::applyWaitingSceneChanges()
 {
-    // A transition made the next scene holds back the rest until it has handed over in turn.
+    // A transition made the next scene holds back the rest until it has handed over in turn: what waited for a
+    // running transition shows in the order asked.
     while (!m_waitingSceneChanges.empty() && !transitionRuns() && !handsOverByItself(m_nextScene)) {
-        const SceneChangeAsk waiting = m_waitingSceneChanges.front();
-        m_waitingSceneChanges.erase(m_waitingSceneChanges.begin());
+        const SceneChangeAsk waiting = takeWaiting(0);
         // It applies now, on what the hand-over and the changes before it left: its incoming scene may run by now.
         if (const char* why = transitionRefusal(waiting, nullptr, true))
             refuseSceneChange(waiting, why, true);
@@ -830,6 +894,10 @@ void Director::replaceNow(Scene* scene)
     // The stack is empty after the last scene was popped while it still runs; the scene then becomes the bottom.
     // The scene takes its place before the old top leaves, so that a scene both lead to keeps a hold.
     Scene* old = takeTopOffStack();
+    // The running transition's incoming scene in its place is its hand-over.
+    const TransitionScene* transition = old == m_runningScene ? asTransition(old) : nullptr;
+    if (transition && transition->getInScene() == scene)
+        m_handingOver = old;
     holdScene(scene);
     m_scenesStack.push_back(scene);
     setPendingScene(scene);
@@ -857,12 +925,7 @@ void Director::popToLevelNow(size_t level)
         return;
     }
     // Nothing takes the running scene's place at a switch: it leaves now.
-    if (Scene* running = m_runningScene) {
-        if (running->getLife() == Scene::Life::Entered)
-            running->onExit();
-        m_runningScene = nullptr;
-        letGoOfScene(running);
-    }
+    leaveTheScreen();
 }
 
 void Director::popStackDownTo(size_t level)
@@ -890,9 +953,53 @@ void Director::leaveStack(Scene* scene)
         // It leaves at the switch, where its running hold goes.
         m_sendCleanupToScene = true;
     } else if (scene->getLife() == Scene::Life::Entered) {
-        scene->onExit();
+        exitScene(scene, false);
     }
     letGoOfScene(scene);
+}
+
+void Director::leaveTheScreen()
+{
+    Scene* running = std::exchange(m_runningScene, nullptr);
+    m_handingOver = nullptr;
+    if (!running)
+        return;
+    if (running->getLife() == Scene::Life::Entered)
+        exitScene(running, false);
+    letGoOfScene(running);
+}
+
+void Director::enterTransitionScenes(TransitionScene* transition, bool shownAgain)
+{
+    if (!asTransition(transition))
+        return;
+    // Each scene is sent only what its life allows. The exit of the scene left starts only if it entered (nothing
+    // ran when the transition started after the stack was emptied); the incoming scene enters only if it has not.
+    Scene* out = transition->getOutScene();
+    if (shownAgain && out->getLife() == Scene::Life::Left)
+        out->onEnter();
+    if (out->getLife() == Scene::Life::Entered)
+        out->onExitTransitionDidStart();
+    Scene* in = transition->getInScene();
+    if (in->getLife() != Scene::Life::Entered)
+        in->onEnter();
+}
+
+void Director::exitScene(Scene* scene, bool handsOver)
+{
+    scene->onExit();
+    TransitionScene* transition = asTransition(scene);
+    if (!transition || !transition->hasRun())
+        return;
+    // A transition takes its two scenes off the screen with it, unless it hands over to its incoming scene.
+    Scene* out = transition->getOutScene();
+    Scene* in = transition->getInScene();
+    if (out->getLife() == Scene::Life::Entered)
+        exitScene(out, false);
+    if (handsOver)
+        in->onEnterTransitionDidFinish();
+    else if (in->getLife() == Scene::Life::Entered)
+        exitScene(in, false);
 }
 
 // ---- The switch
@@ -912,12 +1019,13 @@ void Director::setNextScene()
 void Director::switchToNextScene()
 {
     Scene* next = m_nextScene;
+    Scene* leaving = m_runningScene;
     TransitionScene* newTransition = asTransition(next);
-    // A transition asked for while another ran was made with that one as its outgoing scene: it leaves the scene
-    // that runs now, and the director holds that one through it instead.
-    if (newTransition && m_runningScene && !transitionRuns() && newTransition->getOutScene() != m_runningScene) {
+    // A transition starting leaves the scene that runs now, whatever ran when it was made, and the director holds
+    // that one through it instead. Shown again, it keeps its own.
+    if (newTransition && !newTransition->hasRun() && leaving && newTransition->getOutScene() != leaving) {
         Scene* before = next->m_heldOutScene;
-        newTransition->takeOutScene(m_runningScene);
+        newTransition->takeOutScene(leaving);
         if (newTransition->getOutScene() != before) {
             next->m_heldOutScene = newTransition->getOutScene();
             holdScene(next->m_heldOutScene);
@@ -926,11 +1034,13 @@ void Director::switchToNextScene()
         }
     }
 
-    // A transition drives both scenes itself, so the outgoing one gets no exit calls here.
-    Scene* leaving = m_runningScene;
-    if (!newTransition && leaving && leaving->getLife() == Scene::Life::Entered) {
+    // The scene left exits, unless the transition starting leaves it: that one's hand-over exits it.
+    const bool handOver = leaving && leaving == m_handingOver;
+    m_handingOver = nullptr;
+    if (leaving && leaving->getLife() == Scene::Life::Entered &&
+        !(newTransition && newTransition->getOutScene() == leaving)) {
         leaving->onExitTransitionDidStart();
-        leaving->onExit();
+        exitScene(leaving, handOver && next == asTransition(leaving)->getInScene());
     }
 
     // The pending scene's hold becomes its running hold; the scene left lets its own go.
@@ -951,17 +1061,14 @@ void Director::switchToNextScene()
 
 void Director::endScenes()
 {
-    if (Scene* running = m_runningScene) {
-        if (running->getLife() == Scene::Life::Entered)
-            running->onExit();
-        m_runningScene = nullptr;
-        letGoOfScene(running);
-    }
+    leaveTheScreen();
     // The scenes under it and one pending get their cleanup too.
     popStackDownTo(0);
     setPendingScene(nullptr);
     // Changes that never ran let their holds go as well, waiting ones first.
-    std::vector<SceneChangeAsk> dropped;
+    SceneChangeList dropped;
+    for (const SceneChangeAsk& ask : m_waitingSceneChanges)
+        countWaiting(ask, -1);
     dropped.swap(m_waitingSceneChanges);
     dropped.insert(dropped.end(), m_heldBackSceneChanges.begin(), m_heldBackSceneChanges.end());
     m_heldBackSceneChanges.clear();

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <thread>
@@ -30,6 +31,7 @@ class Renderer;
 class Scene;
 class Scheduler;
 class TextureCache;
+class TransitionScene;
 
 namespace detail {
 // Defined only by tests that read the statistics labels.
@@ -174,28 +176,19 @@ public:
 
     // ---- Scene stack
     //
-    // A scene's life is kept on the scene (Scene::Life): the director sends "enter" only to a scene that has not
-    // entered, "exit" only to one that has, and "cleanup" once a life. It counts its own holds on each scene: the
-    // running scene, each place on the stack, the pending scene, each change waiting or held back, and the two
-    // scenes of a transition it holds. A scene gets its cleanup when the last of them goes, if it has not entered or
-    // has left; restart, end and a change that is dropped or refused let their holds go like any other.
-    //
-    // A transition runs once: asked again while it is asked or runs, after it ran, to a scene that runs or would
-    // switch in before it, or to a transition, it is refused with one log line. A replace asked before a
-    // transition starts takes its place; any other change asked behind one not yet started, and every change
-    // asked while one runs, waits for its hand-over, and the waiting changes then apply in the order asked, each
-    // one starting a transition holding back the rest until that one hands over in turn. A plain TransitionScene,
-    // which only its finish ends, is waited for by nothing. Any other change applies at the switch of the frame it
-    // is asked in (or of the next, when asked after that frame's switch). Changes asked together apply as if in
-    // order; one asked while another applies (from a handler that change or its switch runs) is asked again once
-    // that change is done. Those asked while the director resets or ends every scene are dropped with one log line.
+    // Every change passes askSceneChange, and one model decides what it does to each scene (docs/ARCHITECTURE.md,
+    // "What lives where"): a scene's life is kept on the scene, the director counts its holds on it, sends every
+    // scene's events (a transition's two scenes included) and refuses at the ask what would break a life. Changes
+    // apply at the switch of the frame they are asked in, in order; those asked while a change applies are asked
+    // again once it is done, those asked behind a transition wait for its hand-over, a replace asked before a
+    // transition starts takes its place, and those asked while every scene ends are dropped with one log line.
 
     /** Pushes the first scene and starts the animation. */
     void runWithScene(Scene* scene);
     /** Pushes a scene over the top of the stack; the scene under it stays on the stack. */
     void pushScene(Scene* scene);
     /** Replaces the top of the stack; the old scene gets cleanup. With nothing running or pending it is
-     *  runWithScene. */
+     *  runWithScene; the running transition's own incoming scene is its hand-over (TransitionScene::finishNow). */
     void replaceScene(Scene* scene);
     /** Pops the top scene; popping the last one ends the process at the next main-loop pass. */
     void popScene();
@@ -206,6 +199,9 @@ public:
     /** A transition's hand-over: the running transition is replaced by scene at once, not after itself; any other
      *  caller's call is a plain replaceScene. */
     void replaceSceneFromTransition(Scene* transition, Scene* scene);
+    /** What a transition's entry (TransitionScene::onEnter) sends its two scenes: the exit of the one it leaves
+     *  starts, the incoming one enters; shown again, it first enters again the scene it leaves, which left with it. */
+    void enterTransitionScenes(TransitionScene* transition, bool shownAgain);
     /** Ends every scene now, whatever transition is asked or runs: the running scene exits, every change waiting or
      *  held back is dropped, and each scene the director held gets its cleanup as its last hold goes. Changes their
      *  handlers ask are dropped with one log line. The director goes on with no scene, as after
@@ -369,22 +365,33 @@ private:
     // True while the running scene is a transition that hands over by itself and has not yet.
     bool transitionRuns() const;
     struct SceneChangeAsk;
+    using SceneChangeList = std::deque<SceneChangeAsk>;
     // Every scene change passes here: dropped during a reset, refused when it would break a scene's life, held back
     // while another change applies, filed to wait for a transition's hand-over, otherwise applied now.
     void askSceneChange(const SceneChangeAsk& ask);
     // Where the ask goes instead of applying now: the held-back or the waiting changes, or null.
-    std::vector<SceneChangeAsk>* filedListFor(const SceneChangeAsk& ask);
+    SceneChangeList* filedListFor(const SceneChangeAsk& ask);
     // Why the ask of a transition would break a scene's life, or null: asked again (beyond the ask's own hold), after
     // it ran, to a transition, to a scene that runs, or, filed, to the scene that switches in before it.
-    const char* transitionRefusal(const SceneChangeAsk& ask, const std::vector<SceneChangeAsk>* filed,
+    const char* transitionRefusal(const SceneChangeAsk& ask, const SceneChangeList* filed,
                                   bool askHoldsIt) const;
     // Logs the refusal and lets go of what the ask held.
     void refuseSceneChange(const SceneChangeAsk& ask, const char* why, bool askHoldsIt);
     // Files the ask, which holds its scene, or applies it now.
-    void fileOrApplySceneChange(const SceneChangeAsk& ask, std::vector<SceneChangeAsk>* filed, bool waited);
+    void fileOrApplySceneChange(const SceneChangeAsk& ask, SceneChangeList* filed, bool waited);
     // Applies the change (waited: it was filed, so a pop may find the stack emptied meanwhile), lets go of its hold
     // and asks again what its handlers asked meanwhile.
     void applySceneChange(const SceneChangeAsk& ask, bool waited);
+    // The same inside a change that is applying.
+    void applyInChange(const SceneChangeAsk& ask, bool waited);
+    // A replace of the pending transition, which has not started: the first `between` waiting changes, asked behind
+    // it and before the replace, apply first, in order; the replace then replaces the transition where it stands,
+    // with what they pushed over it, or the top of the stack when they took it off.
+    void replacePendingTransition(const SceneChangeAsk& replace, size_t between);
+    // Takes a waiting change out of the list.
+    SceneChangeAsk takeWaiting(size_t index);
+    // Counts a change joining (1) or leaving (-1) the waiting ones, on what it switches in.
+    void countWaiting(const SceneChangeAsk& ask, int by);
     void pushNow(Scene* scene);
     void replaceNow(Scene* scene);
     void popNow();
@@ -396,6 +403,11 @@ private:
     // What a scene taken off the stack is owed: the running one leaves at the switch, any other exits now (when it
     // has entered); then its place's hold goes.
     void leaveStack(Scene* scene);
+    // The running scene leaves with nothing in its place: it exits, and its running hold goes.
+    void leaveTheScreen();
+    // Every exit of a scene the director sends: a transition takes its two scenes with it, unless it hands over
+    // (its incoming scene then finishes entering).
+    void exitScene(Scene* scene, bool handsOver);
     // Takes scenes off the top of the stack, each through leaveStack, until it holds level scenes.
     void popStackDownTo(size_t level);
     // The pending scene, held as such; null lets the one before go.
@@ -494,9 +506,11 @@ private:
         bool handOver;
     };
     // Scene changes waiting for a transition's hand-over, in the order asked.
-    std::vector<SceneChangeAsk> m_waitingSceneChanges;
+    SceneChangeList m_waitingSceneChanges;
+    // The running transition when its incoming scene took its place on the stack: the next switch is its hand-over.
+    Scene* m_handingOver = nullptr;
     // Scene changes asked while another applied, in the order asked.
-    std::vector<SceneChangeAsk> m_heldBackSceneChanges;
+    SceneChangeList m_heldBackSceneChanges;
     // Set while a change or a switch applies: the changes its handlers ask are held back until it is done.
     bool m_changing = false;
     // Set while the held-back changes are asked again: a change applied meanwhile leaves the rest to that loop.

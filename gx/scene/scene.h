@@ -83,9 +83,10 @@ private:
     Life m_life = Life::Made;
 
     // The director's own count of its holds on the scene, and the two scenes it holds through the scene while it
-    // holds it as a transition.
+    // holds it as a transition; how many changes waiting for a hand-over switch the scene in.
     friend class Director;
     uint32_t m_directorHolds = 0;
+    int32_t m_waitingSwitchIns = 0;
     Scene* m_heldInScene = nullptr;
     Scene* m_heldOutScene = nullptr;
 };

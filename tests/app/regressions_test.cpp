@@ -1484,17 +1484,18 @@ TEST_F(Regression, Issue174_ARestartEndsEverySceneAndDropsTheChangesItsHandlersA
          "end\n",
          {"below enter", "below enterTransitionFinish", "below exitTransitionStart", "below exit", "game enter",
           "game enterTransitionFinish", "game exit", "game cleanup", "below cleanup"}},
-        // The fade lets go of the scene it leaves, then of the one it leads to (#191).
+        // The fade lets go of the scene it leaves, then of the one it leads to (#191); ended before its hand-over,
+        // it takes its incoming scene off with it, whose entry never finished (#198).
         {"a fade that has not handed over",
          "d:runWithScene(named('game'))\n"
          "function second() d:replaceScene(gx.TransitionFade:create(1, named('next'))) end\n",
          {"game enter", "game enterTransitionFinish", "game exitTransitionStart", "next enter", "game exit",
-          "next enterTransitionFinish", "next exit", "game cleanup", "next cleanup"}},
+          "next exit", "game cleanup", "next cleanup"}},
         {"a pushed fade that has not handed over",
          "d:runWithScene(named('game'))\n"
          "function second() d:pushScene(gx.TransitionFade:create(1, named('next'))) end\n",
          {"game enter", "game enterTransitionFinish", "game exitTransitionStart", "next enter", "game exit",
-          "next enterTransitionFinish", "next exit", "next cleanup", "game cleanup"}},
+          "next exit", "next cleanup", "game cleanup"}},
     };
     for (const auto& c : cases) {
         const ClientProcess run = runGameWithInput(std::string(kNamedScenes) + c.script + restart, 60, "");
@@ -2356,10 +2357,10 @@ d:getScheduler():scheduleScriptFunc(function() k = k + 1 end, 0, false)
          then({"splash enter @0", "splash enterTransitionFinish @0", "splash exit @3", "splash cleanup @3",
                "last cleanup @3"},
               gameRuns)},
+        // Ended before its own hand-over, the fade takes its incoming scene off with it (#198).
         {"the fade running when it hands over", 5,
          then({"splash enter @0", "splash enterTransitionFinish @0", "splash exitTransitionStart @3",
-               "last enter @3", "splash exit @5", "last enterTransitionFinish @5", "last exit @5",
-               "splash cleanup @5", "last cleanup @5"},
+               "last enter @3", "splash exit @5", "last exit @5", "splash cleanup @5", "last cleanup @5"},
               gameRuns)},
     };
     for (const auto& c : cases) {

@@ -1,8 +1,10 @@
+#include "gx/actions/action_instant.h"
 #include "gx/actions/action_interval.h"
 #include "gx/actions/property_actions.h"
 #include "gx/actions/transition_scene.h"
 #include "gx/actions/transitions.h"
 #include "gx/events/event_keyboard.h"
+#include "gx/events/event_listener_touch.h"
 #include "gx/files/file_utils.h"
 #include "gx/renderer/internal/texture_loading.h"
 #include "gx/renderer/texture_cache.h"
@@ -19,6 +21,7 @@
 #include "gx/director/scene_utils.h"
 #include "gx/network/http_client.h"
 #include "gx/network/http_request.h"
+#include "gx/platform/gl_view.h"
 #include "gx/renderer/custom_command.h"
 #include "gx/base/async_task_pool.h"
 #include "tests/files/file_test_support.h"
@@ -45,6 +48,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -906,9 +910,9 @@ TEST(Regression, Issue174_ARestartEndsEverySceneAndDropsTheChangesItsHandlersAsk
              Director::getInstance()->replaceScene(TransitionScene::create(0.5f, script.scene("B")));
              script.perform("frame");
          },
-         // The transition lets go of the scene it leaves, then of the one it leads to (#191).
-         {"A.onExit", "B.onEnterTransitionDidFinish", "B.onExit", "A.cleanup", "B.cleanup", "B.destroyed",
-          "A.destroyed"},
+         // The transition lets go of the scene it leaves, then of the one it leads to (#191); ended before its
+         // hand-over, it takes its incoming scene off with it, whose entry never finished (#198).
+         {"A.onExit", "B.onExit", "A.cleanup", "B.cleanup", "B.destroyed", "A.destroyed"},
          nullptr},
         {"a pushed transition that has not handed over",
          [](test::SceneScript& script) {
@@ -916,8 +920,7 @@ TEST(Regression, Issue174_ARestartEndsEverySceneAndDropsTheChangesItsHandlersAsk
              Director::getInstance()->pushScene(TransitionScene::create(0.5f, script.scene("B")));
              script.perform("frame");
          },
-         {"A.onExit", "B.onEnterTransitionDidFinish", "B.onExit", "B.cleanup", "A.cleanup", "B.destroyed",
-          "A.destroyed"},
+         {"A.onExit", "B.onExit", "B.cleanup", "A.cleanup", "B.destroyed", "A.destroyed"},
          nullptr},
     };
     for (const auto& c : cases) {
@@ -1086,6 +1089,17 @@ void expectEachLifeEndedOnce(const test::CallLog& calls, std::initializer_list<c
             EXPECT_TRUE(ended) << name << "'s last life got no cleanup";
         }
     }
+}
+
+// The calls logged from the index on, destructions left out: they come as the turns end.
+test::CallLog callsSince(const test::CallLog& calls, size_t from)
+{
+    test::CallLog since;
+    for (size_t i = from; i < calls.size(); ++i) {
+        if (calls[i].find(".destroyed") == std::string::npos)
+            since.push_back(calls[i]);
+    }
+    return since;
 }
 
 // Two fades to one kept scene asked in one pass (two fingers lifted together on "Play"): the first, replaced by the
@@ -1271,11 +1285,7 @@ TEST(Regression, Issue185_AKeptSceneIsNotCleanedUpWhileTheDirectorLeadsToItAndCh
             ASSERT_TRUE(test::pumpUntil(frames, [director] {
                 return detail::DirectorTestAccess::sceneChangesSettled(director);
             }));
-            test::CallLog asked;
-            for (size_t i = before; i < calls.size(); ++i) {
-                if (calls[i].find(".destroyed") == std::string::npos)
-                    asked.push_back(calls[i]);
-            }
+            const test::CallLog asked = callsSince(calls, before);
             EXPECT_EQ(asked, c.calls);
             ASSERT_EQ(director->getRunningScene(), script.scene(c.running));
             if (std::string(c.running) == "G") {
@@ -1470,14 +1480,15 @@ TEST(Regression, Issue191_EveryRoadKeepsEachScenesLifeAndTheDirectorsHoldsDecide
          {"B.cleanup", "A.onExitTransitionDidStart", "A.onExit", "A.cleanup", "C.onEnter",
           "C.onEnterTransitionDidFinish"},
          "C", nullptr, 1, nullptr},
+        // Replaced before its hand-over, the transition takes B off with it, whose entry never finished (#198).
         {"a plain TransitionScene running, then a replace",
          [](Director* d, test::SceneScript& s, const auto&) {
              d->replaceScene(TransitionScene::create(0.1f, s.scene("B")));
              s.perform("frame frame");
              d->replaceScene(s.scene("C"));
          },
-         {"A.onExitTransitionDidStart", "B.onEnter", "A.onExit", "B.onEnterTransitionDidFinish", "B.onExit",
-          "A.cleanup", "B.cleanup", "C.onEnter", "C.onEnterTransitionDidFinish"},
+         {"A.onExitTransitionDidStart", "B.onEnter", "A.onExit", "B.onExit", "A.cleanup", "B.cleanup", "C.onEnter",
+          "C.onEnterTransitionDidFinish"},
          "C", nullptr, 1, nullptr},
         {"a restart from the fade's end while the kept scene it left waits to come back",
          keptSceneWaitsWhenTheFadeEnds(&Director::restart), keptSceneEnds, nullptr, nullptr, 0, nullptr,
@@ -1528,11 +1539,7 @@ TEST(Regression, Issue191_EveryRoadKeepsEachScenesLifeAndTheDirectorsHoldsDecide
                     break;
                 script.perform("frame");
             }
-            test::CallLog asked;
-            for (size_t i = before; i < calls.size(); ++i) {
-                if (calls[i].find(".destroyed") == std::string::npos)
-                    asked.push_back(calls[i]);
-            }
+            const test::CallLog asked = callsSince(calls, before);
             EXPECT_EQ(asked, row.calls);
             ASSERT_EQ(ended, row.ending == Ending::End);
             std::string refusals;
@@ -1562,6 +1569,391 @@ TEST(Regression, Issue191_EveryRoadKeepsEachScenesLifeAndTheDirectorsHoldsDecide
             }
         }
         expectEachLifeEndedOnce(calls, {"A", "B", "C", "D", "E", "G", "M"});
+    }
+}
+
+// ---- Issue 198
+
+test::CallLog joined(std::initializer_list<test::CallLog> parts)
+{
+    test::CallLog all;
+    for (const test::CallLog& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// One row of scene changes as a game plays them: named logging scenes, each kept and claiming the taps it hears
+// ("C.tap"), 0.1 s fades, frames that note each scene that comes to run ("runs C", "runs a transition") and the
+// refusals logged so far ("refused: <why>").
+class ScenePlay
+{
+public:
+    ScenePlay(test::CallLog& calls, test::SceneScript& script) : m_calls(calls), m_script(script) {}
+
+    Director* director() const { return Director::getInstance(); }
+
+    Scene* scene(const std::string& name)
+    {
+        Scene* scene = m_script.scene(name);
+        if (scene->getName().empty()) {
+            scene->setName(name);
+            m_kept.pushBack(scene);
+            auto* listener = EventListenerTouchOneByOne::create();
+            listener->onTouchBegan = [this, name](Touch*, Event*) {
+                m_calls.push_back(name + ".tap");
+                return true;
+            };
+            director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, scene);
+        }
+        return scene;
+    }
+    Scene* fade(const std::string& name) { return keep(TransitionFade::create(0.1f, scene(name))); }
+    Scene* keep(Scene* scene)
+    {
+        m_kept.pushBack(scene);
+        return scene;
+    }
+
+    void frames(int count = 1)
+    {
+        for (int i = 0; i < count; ++i) {
+            Scene* before = director()->getRunningScene();
+            director()->mainLoop(1.0f / 60.0f);
+            noteRefusals();
+            if (Scene* running = director()->getRunningScene(); running && running != before)
+                m_calls.push_back("runs " + (running->getName().empty() ? "a transition" : running->getName()));
+        }
+    }
+    // Frames until every change asked has switched in and no transition runs, a plain one included.
+    void settle()
+    {
+        for (int i = 0; i < 600 && (!detail::DirectorTestAccess::sceneChangesSettled(director()) ||
+                                    dynamic_cast<TransitionScene*>(director()->getRunningScene()));
+             ++i)
+            frames();
+    }
+    // An entry of the row's own, after the refusals logged so far.
+    void note(const std::string& entry)
+    {
+        noteRefusals();
+        m_calls.push_back(entry);
+    }
+    // Fingers on the middle of the screen, lifted together; the touches go in as the device hands them over.
+    void tap(int fingers = 1)
+    {
+        GLView* view = director()->getOpenGLView();
+        const Size size = view->getFrameSize();
+        const intptr_t ids[] = {1, 2};
+        const float xs[] = {size.width / 2, size.width / 2};
+        const float ys[] = {size.height / 2, size.height / 2};
+        view->handleTouchesBegin(fingers, ids, xs, ys);
+        view->handleTouchesEnd(fingers, ids, xs, ys);
+        noteRefusals();
+    }
+    void noteRefusals()
+    {
+        const std::string text = m_captured.text();
+        std::istringstream lines(text.substr(m_seen));
+        m_seen = text.size();
+        static const std::regex refusal("Director: (.+) is refused");
+        std::smatch why;
+        for (std::string line; std::getline(lines, line);) {
+            if (std::regex_match(line, why, refusal))
+                m_calls.push_back("refused: " + why[1].str());
+        }
+    }
+
+private:
+    test::CallLog& m_calls;
+    test::SceneScript& m_script;
+    Vector<Scene*> m_kept;
+    test::LogCapture m_captured;
+    size_t m_seen = 0;
+};
+
+// A transition's two scenes took no part in the director's model: a scene pushed over a plain TransitionScene left
+// its incoming scene running underneath (updating, acting on taps, entering again when the transition handed
+// over), and the transition's own exit and cleanup sent them their events. A Lua transition ending with
+// replaceScene of its own scene entered it twice. A replace asked behind the changes waiting for a transition not
+// yet started waited too, so a double tap fading to a game and pushing a pop-up started two games. A transition
+// made while another ran held that one, so each scene a fade left was cleaned up only once every fade asked
+// meanwhile had switched in, and a transition to a scene that a waiting one switches in was refused late. The
+// director now sends every event of a transition's scenes: they leave the screen and come back with it, a
+// replace of its own scene is its hand-over, a replace before one starts takes its place with what was asked
+// behind it, each scene a transition leaves is cleaned up at its hand-over, and the refusal comes at the ask. Each
+// row runs after "run A frame"; its log filters destruction out.
+TEST(Regression, Issue198_ATransitionsScenesLeaveAndReturnWithItAndEachChangeBeforeItStartsIsAskedInItsPlace)
+{
+    struct Row
+    {
+        const char* what;
+        std::function<void(ScenePlay&)> play;
+        test::CallLog calls;
+        // The scene running at the end, null for none.
+        const char* running;
+    };
+    // A plain transition to C, replacing A or pushed over it, covered by a pop-up D once it runs.
+    const auto coverAPlainTransition = [](ScenePlay& p, bool pushed) {
+        Director* d = p.director();
+        Scene* t = p.keep(TransitionScene::create(5.0f, p.scene("C")));
+        if (pushed)
+            d->pushScene(t);
+        else
+            d->replaceScene(t);
+        p.frames();
+        d->pushScene(p.scene("D"));
+        p.frames();
+        return t;
+    };
+    const test::CallLog dCoversTheTransition = {"A.onExitTransitionDidStart", "C.onEnter", "runs a transition",
+                                                "A.onExit", "C.onExit", "D.onEnter", "D.onEnterTransitionDidFinish",
+                                                "runs D"};
+    // D over the transition, while C's hero updates and turns, tapped twice, then popped; the transition then ends
+    // as asked.
+    const auto popUpOverAPlainTransition = [coverAPlainTransition](std::function<void(ScenePlay&, Scene*)> end) {
+        return [coverAPlainTransition, end](ScenePlay& p) {
+            Director* d = p.director();
+            auto* hero = CountingNode::create();
+            p.scene("C")->addChild(hero);
+            hero->scheduleUpdate();
+            hero->runAction(RepeatForever::create(RotateBy::create(1.0f, 60.0f)));
+            Scene* t = coverAPlainTransition(p, false);
+            const int updates = hero->updates;
+            const float turned = hero->getRotation();
+            p.tap();
+            p.frames(10);
+            p.tap();
+            p.note("under D, C's hero updated " + std::to_string(hero->updates - updates) + " times and turned " +
+                   std::to_string(static_cast<int>(hero->getRotation() - turned)));
+            d->popScene();
+            p.frames();
+            end(p, t);
+            p.settle();
+            p.tap();
+        };
+    };
+    const test::CallLog popUpShown =
+        joined({dCoversTheTransition,
+                {"D.tap", "D.tap", "under D, C's hero updated 0 times and turned 0", "D.onExitTransitionDidStart",
+                 "D.onExit", "D.cleanup", "A.onEnter", "A.onExitTransitionDidStart", "C.onEnter",
+                 "runs a transition"}});
+    // A transition from one scene to another, from its start to the frame after its hand-over; the scene left gets
+    // its cleanup at the hand-over unless it stays on the stack.
+    const auto transitionFromTo = [](const std::string& from, const std::string& to, bool leftStays = false) {
+        test::CallLog calls = {from + ".onExitTransitionDidStart", to + ".onEnter", "runs a transition",
+                               from + ".onExit", to + ".onEnterTransitionDidFinish"};
+        if (!leftStays)
+            calls.push_back(from + ".cleanup");
+        calls.push_back("runs " + to);
+        return calls;
+    };
+    const test::CallLog aFadesToC = transitionFromTo("A", "C");
+    // A transition in Lua on the plain base: C slides in and the transition's action ends it as asked.
+    const auto luaTransition = [](bool byFinish) {
+        return [byFinish](ScenePlay& p) {
+            Director* d = p.director();
+            Scene* c = p.scene("C");
+            auto* t = static_cast<TransitionScene*>(p.keep(TransitionScene::create(0.1f, c)));
+            c->setPositionX(64.0f);
+            c->runAction(MoveTo::create(0.1f, Vec2::ZERO));
+            t->runAction(Sequence::create(DelayTime::create(0.1f), CallFunc::create([d, t, c, byFinish] {
+                                              if (byFinish)
+                                                  t->finish();
+                                              else
+                                                  d->replaceScene(c);
+                                          }),
+                                          nullptr));
+            d->replaceScene(t);
+            p.settle();
+        };
+    };
+    // "Play": a fade to a fresh game and its tutorial pop-up pushed over it, the game and pop-up numbered.
+    const auto play = [](ScenePlay& p, int n) {
+        p.director()->replaceScene(p.fade("G" + std::to_string(n)));
+        p.director()->pushScene(p.scene("O" + std::to_string(n)));
+    };
+    const auto playOnTap = [play](ScenePlay& p) {
+        auto* listener = EventListenerTouchOneByOne::create();
+        auto taps = std::make_shared<int>(0);
+        listener->onTouchBegan = [](Touch*, Event*) { return true; };
+        listener->onTouchEnded = [&p, play, taps](Touch*, Event*) { play(p, ++*taps); };
+        p.director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, p.scene("A"));
+    };
+    // The game's pop-up shown over it once its fade has handed over.
+    const auto popUpOver = [](const std::string& game, const std::string& popUp) {
+        return test::CallLog{game + ".onExitTransitionDidStart", game + ".onExit", popUp + ".onEnter",
+                             popUp + ".onEnterTransitionDidFinish", "runs " + popUp};
+    };
+    // The second replace takes the place of the first game's fade, and the pop-up pushed over it goes with it.
+    const test::CallLog secondGameWithItsPopUp =
+        joined({{"O1.cleanup", "G1.cleanup"}, transitionFromTo("A", "G2"), popUpOver("G2", "O2")});
+    const Row rows[] = {
+        {"a pop-up pushed over a plain transition, popped, then the transition's finish",
+         popUpOverAPlainTransition([](ScenePlay&, Scene* t) { static_cast<TransitionScene*>(t)->finish(); }),
+         joined({popUpShown, {"A.onExit", "C.onEnterTransitionDidFinish", "A.cleanup", "runs C", "C.tap"}}), "C"},
+        {"a pop-up pushed over a plain transition, popped, then replaceScene of its scene",
+         popUpOverAPlainTransition([](ScenePlay& p, Scene*) { p.director()->replaceScene(p.scene("C")); }),
+         joined({popUpShown, {"A.onExit", "C.onEnterTransitionDidFinish", "A.cleanup", "runs C", "C.tap"}}), "C"},
+        {"a pop-up pushed over a plain transition, popped, then another scene",
+         popUpOverAPlainTransition([](ScenePlay& p, Scene*) { p.director()->replaceScene(p.scene("E")); }),
+         joined({popUpShown, {"A.onExit", "C.onExit", "A.cleanup", "C.cleanup", "E.onEnter",
+                             "E.onEnterTransitionDidFinish", "runs E", "E.tap"}}),
+         "E"},
+        {"a pop-up pushed over a pushed plain transition, both popped at once",
+         [coverAPlainTransition](ScenePlay& p) {
+             coverAPlainTransition(p, true);
+             p.director()->popToRootScene();
+             p.frames();
+             p.tap();
+         },
+         joined({dCoversTheTransition,
+                 {"C.cleanup", "D.onExitTransitionDidStart", "D.onExit", "D.cleanup", "A.onEnter",
+                  "A.onEnterTransitionDidFinish", "runs A", "A.tap"}}),
+         "A"},
+        {"a pop-up pushed over a plain transition, then a restart",
+         [coverAPlainTransition](ScenePlay& p) {
+             coverAPlainTransition(p, false);
+             p.director()->restart();
+             p.frames(2);
+         },
+         joined({dCoversTheTransition, {"D.onExit", "D.cleanup", "A.cleanup", "C.cleanup"}}), nullptr},
+        {"a Lua transition ending with replaceScene of its scene", luaTransition(false), aFadesToC, "C"},
+        {"a Lua transition ending with finish", luaTransition(true), aFadesToC, "C"},
+        {"replaceScene of a fade's own scene while the fade runs",
+         [](ScenePlay& p) {
+             p.director()->replaceScene(p.fade("C"));
+             p.frames(2);
+             p.director()->replaceScene(p.scene("C"));
+             p.frames();
+             p.note(p.scene("C")->isVisible() ? "C shown" : "C hidden");
+         },
+         joined({aFadesToC, {"C shown"}}), "C"},
+        {"a double tap on Play, two fingers lifted in one frame",
+         [playOnTap](ScenePlay& p) {
+             playOnTap(p);
+             p.tap(2);
+             p.settle();
+         },
+         joined({{"A.tap", "A.tap"}, secondGameWithItsPopUp}), "O2"},
+        {"one handler playing twice",
+         [play](ScenePlay& p) {
+             play(p, 1);
+             play(p, 2);
+             p.settle();
+         },
+         secondGameWithItsPopUp, "O2"},
+        {"two taps on Play in two frames: the fade has begun",
+         [playOnTap](ScenePlay& p) {
+             playOnTap(p);
+             p.tap();
+             p.frames();
+             p.tap();
+             p.settle();
+         },
+         joined({{"A.tap"}, transitionFromTo("A", "G1"), popUpOver("G1", "O1")}),
+         "O1"},
+        {"popToRootScene, then a fade, while a fade waits to start",
+         [](ScenePlay& p) {
+             Director* d = p.director();
+             d->pushScene(p.scene("B"));
+             p.frames();
+             d->replaceScene(p.fade("C"));
+             d->popToRootScene();
+             d->replaceScene(p.fade("E"));
+             p.settle();
+         },
+         // The pop takes the first fade off, and the second replaces the root.
+         {"A.onExitTransitionDidStart", "A.onExit", "B.onEnter", "B.onEnterTransitionDidFinish", "runs B",
+          "C.cleanup", "A.cleanup", "B.onExitTransitionDidStart", "E.onEnter", "runs a transition", "B.onExit",
+          "E.onEnterTransitionDidFinish", "B.cleanup", "runs E"},
+         "E"},
+        {"fades asked from timers while a fade runs",
+         [](ScenePlay& p) {
+             Director* d = p.director();
+             d->replaceScene(p.fade("B"));
+             p.frames(2);
+             for (const char* name : {"C", "D", "E"}) {
+                 d->replaceScene(p.fade(name));
+                 p.frames();
+             }
+             p.settle();
+         },
+         // Each waits for the one before to hand over, and each scene is cleaned up at the hand-over that leaves it.
+         joined({transitionFromTo("A", "B"), transitionFromTo("B", "C"), transitionFromTo("C", "D"),
+                 transitionFromTo("D", "E")}),
+         "E"},
+        {"a fade pushed while a fade runs",
+         [](ScenePlay& p) {
+             Director* d = p.director();
+             d->replaceScene(p.fade("B"));
+             p.frames(2);
+             d->pushScene(p.fade("C"));
+             p.settle();
+         },
+         joined({transitionFromTo("A", "B"), transitionFromTo("B", "C", true)}),
+         "C"},
+        {"a fade asked by the enterTransitionFinish of the scene a fade leads to",
+         [](ScenePlay& p) {
+             Director* d = p.director();
+             p.scene("B")->addChild(HandlerNode::create(HandlerNode::Call::EnterTransitionFinish,
+                                                        [d, &p] { d->replaceScene(p.fade("C")); }));
+             d->replaceScene(p.fade("B"));
+             p.settle();
+         },
+         joined({transitionFromTo("A", "B"), transitionFromTo("B", "C")}),
+         "C"},
+        {"a fade, a push and a pushed fade to the fade's scene",
+         [](ScenePlay& p) {
+             Director* d = p.director();
+             d->replaceScene(p.fade("H"));
+             d->pushScene(p.scene("X"));
+             d->pushScene(p.fade("H"));
+             p.note("asked");
+             p.settle();
+         },
+         joined({{"refused: a transition to a scene that switches in before it", "asked"}, transitionFromTo("A", "H"),
+                 popUpOver("H", "X")}),
+         "X"},
+        {"a fade, then a fade to its scene behind a fade waiting",
+         [](ScenePlay& p) {
+             Director* d = p.director();
+             d->replaceScene(p.fade("B"));
+             p.frames(2);
+             d->replaceScene(p.fade("H"));
+             d->pushScene(p.scene("X"));
+             d->pushScene(p.fade("H"));
+             p.note("asked");
+             p.settle();
+         },
+         joined({{"A.onExitTransitionDidStart", "B.onEnter", "runs a transition",
+                  "refused: a transition to a scene that switches in before it", "asked", "A.onExit",
+                  "B.onEnterTransitionDidFinish", "A.cleanup", "runs B"},
+                 transitionFromTo("B", "H"), popUpOver("H", "X")}),
+         "X"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        test::CallLog calls; // outlives the director, whose end gives the scenes their last calls
+        {
+            test::ScreenDirector screen(64.0f, 64.0f);
+            GX_REQUIRE_GL(screen.isValid());
+            Director* director = screen.director();
+            test::SceneScript script(&calls);
+            ScenePlay play(calls, script);
+            director->runWithScene(play.scene("A"));
+            play.frames();
+            const size_t before = calls.size();
+
+            row.play(play);
+            play.noteRefusals();
+            const test::CallLog asked = callsSince(calls, before);
+            EXPECT_EQ(asked, row.calls);
+            if (!detail::DirectorTestAccess::restartAsked(director)) {
+                EXPECT_EQ(director->getRunningScene(), row.running ? script.scene(row.running) : nullptr);
+                EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
+            }
+        }
+        expectEachLifeEndedOnce(calls, {"A", "B", "C", "D", "E", "G1", "G2", "H", "O1", "O2", "X"});
     }
 }
 
