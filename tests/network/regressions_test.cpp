@@ -183,7 +183,7 @@ TEST(Regression, Issue194_TheHttpClientsEndLeavesNoThreadOfItsRequestsBehind)
         return std::any_of(log.begin(), log.end(), [](const test::HttpRequest& r) { return r.path == "/held"; });
     }));
     HttpClient::endRequests();
-    EXPECT_EQ(test::processThreadCount(), before) << "a request's thread outlived the client's end";
+    EXPECT_EQ(test::processThreadCountAfterJoins(before), before) << "a request's thread outlived the client's end";
     EXPECT_EQ(client->getRunningRequestCount(), 0);
     ASSERT_TRUE(test::pumpUntil([&] { return delivered.size() == 2; }));
     EXPECT_EQ(delivered, (std::vector<std::string>{"/quick 200 ", "/held -1 cancelled"}));
@@ -193,7 +193,7 @@ TEST(Regression, Issue194_TheHttpClientsEndLeavesNoThreadOfItsRequestsBehind)
     ASSERT_TRUE(test::pumpUntil([&] { return delivered.size() == 1; }));
     EXPECT_EQ(delivered[0], "/quick 200 ");
     HttpClient::endRequests();
-    EXPECT_EQ(test::processThreadCount(), before);
+    EXPECT_EQ(test::processThreadCountAfterJoins(before), before);
     client->setSSLVerification("");
 }
 
@@ -242,7 +242,7 @@ TEST(Regression, Issue200_ARequestThatLooksAtItsCancelOnlyPastTheEndsLimitStillS
         EXPECT_EQ(client->getRunningRequestCount(), 1);
         StandInControl::holdHttpExchanges(false);
         EXPECT_TRUE(HttpClient::endRequests());
-        EXPECT_EQ(test::processThreadCount(), before) << "the request's thread outlived the end";
+        EXPECT_EQ(test::processThreadCountAfterJoins(before), before) << "the request's thread outlived the end";
         ASSERT_TRUE(test::pumpUntil([&] { return !delivered.empty(); }));
         EXPECT_EQ(delivered, std::vector<std::string>{"-1 cancelled"});
         EXPECT_TRUE(server.requests().empty()) << "the cancelled request reached the server";

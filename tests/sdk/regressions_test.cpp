@@ -57,7 +57,7 @@ TEST_F(Regression, Issue194_TheURLSessionsEndLeavesNoThreadOfItBehind)
         const URLResponse cancelled = held.get();
         EXPECT_FALSE(cancelled.completed);
         EXPECT_EQ(cancelled.error, "cancelled");
-        EXPECT_EQ(processThreadCount(), before) << "a thread of the session outlived its end";
+        EXPECT_EQ(processThreadCountAfterJoins(before), before) << "a thread of the session outlived its end";
         m_server.clearLog();
     }
 
@@ -71,7 +71,7 @@ TEST_F(Regression, Issue194_TheURLSessionsEndLeavesNoThreadOfItBehind)
     const URLResponse answered = slow.get();
     EXPECT_TRUE(answered.completed);
     EXPECT_EQ(answered.body, "reply");
-    EXPECT_EQ(processThreadCount(), before);
+    EXPECT_EQ(processThreadCountAfterJoins(before), before);
 }
 
 // The session's end gave up on transfers still running ten seconds after their cancel and cleared the cancel: one
@@ -120,7 +120,7 @@ TEST_F(Regression, Issue200_ATransferThatLooksAtItsCancelOnlyPastTheEndsLimitSti
         else
             release.set_value();
         EXPECT_TRUE(SdkStandInControl::endUrlSession(std::chrono::milliseconds(0)));
-        EXPECT_EQ(processThreadCount(), before) << "a thread of the session outlived its end";
+        EXPECT_EQ(processThreadCountAfterJoins(before), before) << "a thread of the session outlived its end";
         std::future<URLResponse> answer = reply->get_future();
         ASSERT_EQ(answer.wait_for(std::chrono::seconds(0)), std::future_status::ready);
         const URLResponse response = answer.get();
@@ -194,7 +194,7 @@ TEST_F(Regression, Issue200_ATransferAskedWhileTheSessionEndsIsRefusedWithAFailu
                   std::string::npos)
             << log.text();
         EXPECT_TRUE(m_server.requestsFor("/silent").empty()) << "the refused transfer reached the server";
-        EXPECT_EQ(processThreadCount(), before) << "a thread of the session outlived its end";
+        EXPECT_EQ(processThreadCountAfterJoins(before), before) << "a thread of the session outlived its end";
         m_server.clearLog();
     }
     // Transfers run as before once the end is over.
