@@ -9,7 +9,7 @@ namespace gx {
 ThreadGroup::~ThreadGroup()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_finished.wait(lock, [this] { return m_working == 0; });
+    m_finished.wait(lock, [this] { return m_working == 0 && m_joining == 0; });
     joinFinished(lock);
 }
 
@@ -51,8 +51,11 @@ bool ThreadGroup::join(std::chrono::milliseconds limit)
     std::unique_lock<std::mutex> lock(m_mutex);
     if (isMember(std::this_thread::get_id()))
         return false;
-    const bool done = m_finished.wait_for(lock, limit, [this] { return m_working == 0; });
+    bool done = m_finished.wait_for(lock, limit, [this] { return m_working == 0; });
     joinFinished(lock);
+    // Threads that another call is joining meanwhile (a start, running) have not ended yet either.
+    if (done)
+        done = m_finished.wait_for(lock, limit, [this] { return m_joining == 0; });
     return done;
 }
 
@@ -68,10 +71,13 @@ void ThreadGroup::joinFinished(std::unique_lock<std::mutex>& lock)
     if (ended.empty())
         return;
     // A finished thread takes no lock again: joining it unlocked lets the others start and finish meanwhile.
+    m_joining += ended.size();
     lock.unlock();
     for (Member& member : ended)
         member.thread.join();
     lock.lock();
+    m_joining -= ended.size();
+    m_finished.notify_all();
 }
 
 bool ThreadGroup::isMember(std::thread::id id) const

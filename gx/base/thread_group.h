@@ -53,6 +53,8 @@ private:
     // A list: each thread marks its own member, which must not move while others come and go.
     std::list<Member> m_members;
     size_t m_working = 0;
+    // Members another call took out to join and has not joined yet: a join waits for them too.
+    size_t m_joining = 0;
 };
 
 } // namespace gx
