@@ -506,6 +506,12 @@ size_t Label::letterBytesFor(const std::string& text) const
     return characterCount(text) * sizeof(V3F_C4B_T2F_Quad);
 }
 
+Size Label::getSystemFontBitmapSize() const
+{
+    getContentSize();
+    return m_textSprite ? m_textSprite->getContentSize() : Size::ZERO;
+}
+
 size_t Label::bitmapBytesFor(const std::string& text, const Size& box) const
 {
     if (text.empty() || (m_fontAtlas && !m_systemFontDirty))

@@ -232,6 +232,10 @@ public:
      *  draws in the box. A text that fits no bitmap gives 0 (logged) and is remembered with what sized it: the
      *  label does not shape it again to draw it while neither changes. */
     size_t bitmapBytesFor(const std::string& text, const Size& box = Size::ZERO) const;
+    /** The size of the bitmap a system-font label draws, in points (updating dirty content first): its content size
+     *  grown by the ink that reaches past it (marks above the first line or below the last, a stroke); zero without
+     *  one. */
+    Size getSystemFontBitmapSize() const;
     /** What an atlas font's text builds: 96 bytes a glyph quad, one a character but line breaks, at most
      *  kMaxStringLength of them. */
     static size_t glyphQuadBytes(const std::string& text);

@@ -56,6 +56,12 @@ bool sameSizing(const FontDefinition& a, const FontDefinition& b)
            a.enableWrap == b.enableWrap && a.overflow == b.overflow;
 }
 
+// Where a sprite of a system-font text goes in its label so that its text's box lies on the label's.
+Vec2 textBoxPlace(const Sprite* sprite)
+{
+    return -sprite->getTexture()->getTextBox().origin;
+}
+
 } // namespace
 
 // ---- Section: content
@@ -107,7 +113,7 @@ void Label::updateUnderline()
             m_underlineNode->drawLine(Vec2(x, y), Vec2(x + m_linesWidth[i], y), color);
         }
     } else if (m_textSprite) {
-        const Size size = m_textSprite->getContentSize();
+        const Size& size = m_contentSize;
         m_underlineNode->setLineWidth(size.height * m_autoScaleFactor / 24.0f);
         const float y = m_strikethroughEnabled ? size.height / 2.0f : 0.0f;
         m_underlineNode->drawLine(Vec2(0.0f, y), Vec2(size.width, y), color);
@@ -162,7 +168,9 @@ void Label::createSpriteForSystemFont(const FontDefinition& fontDefinition)
     m_textSprite->setCameraMask(getCameraMask(), true);
     m_textSprite->setGlobalZOrder(getGlobalZOrder());
     m_textSprite->setAnchorPoint(Vec2::ZERO);
-    setContentSize(m_textSprite->getContentSize());
+    // The label is the text's box; the bitmap's ink past it (marks above the first line, a stroke) lies outside.
+    m_textSprite->setPosition(textBoxPlace(m_textSprite));
+    setContentSize(m_textSprite->getTexture()->getTextBox().size);
     if (m_blendFuncDirty)
         m_textSprite->setBlendFunc(m_blendFunc);
     m_textSprite->retain();
@@ -197,7 +205,7 @@ void Label::createShadowSpriteForSystemFont(const FontDefinition& fontDefinition
     m_shadowNode->setCameraMask(getCameraMask(), true);
     m_shadowNode->setGlobalZOrder(getGlobalZOrder());
     m_shadowNode->setAnchorPoint(Vec2::ZERO);
-    m_shadowNode->setPosition(Vec2(m_shadowOffset.width, m_shadowOffset.height));
+    m_shadowNode->setPosition(textBoxPlace(m_shadowNode) + Vec2(m_shadowOffset.width, m_shadowOffset.height));
     m_shadowNode->retain();
     m_shadowNode->updateDisplayedColor(m_displayedColor);
     m_shadowNode->updateDisplayedOpacity(m_displayedOpacity);
@@ -276,7 +284,8 @@ void Label::enableShadow(const Color4B& shadowColor, const Size& offset, int /*b
                 detail::releaseAndClear(m_shadowNode);
                 createShadowSpriteForSystemFont(definition);
             } else {
-                m_shadowNode->setPosition(Vec2(m_shadowOffset.width, m_shadowOffset.height));
+                m_shadowNode->setPosition(textBoxPlace(m_shadowNode) +
+                                          Vec2(m_shadowOffset.width, m_shadowOffset.height));
             }
         } else {
             createShadowSpriteForSystemFont(definition);

@@ -118,9 +118,10 @@ void Device::setMultipleTouchEnabled(bool isEnabled)
 }
 
 Data Device::getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align,
-                                   int& outWidth, int& outHeight, bool& outHasPremultipliedAlpha)
+                                   int& outWidth, int& outHeight, bool& outHasPremultipliedAlpha,
+                                   TextInkMargins* outInk)
 {
-    return gx::getTextureDataForText(text, definition, align, outWidth, outHeight, outHasPremultipliedAlpha);
+    return gx::getTextureDataForText(text, definition, align, outWidth, outHeight, outHasPremultipliedAlpha, outInk);
 }
 
 } // namespace gx

@@ -14,6 +14,7 @@
 #include <ft2build.h>
 #include <hb-ft.h>
 #include <hb.h>
+#include <unicode/ubrk.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
 #include FT_STROKER_H
@@ -35,8 +36,14 @@
 
 // The device lays text out with its system fonts; here FreeType draws fonts that fontconfig finds by name. One
 // point is one pixel, as in the device's bitmap context. As the device's text system does, HarfBuzz shapes each run
-// (joining, marks, ligatures, kerning) and FriBidi orders right-to-left runs. Layout uses the shaped advances in font
-// units scaled to the size, so measuring at another size (the shrink fit) shapes nothing again.
+// (joining, marks, ligatures, kerning), FriBidi orders right-to-left runs and ICU finds where lines may break (the
+// Unicode line-breaking rules, with dictionaries for Thai, Lao, Khmer and Burmese). Layout uses the shaped advances
+// in font units scaled to the size, so measuring at another size (the shrink fit) shapes nothing again.
+//
+// Lines are as high as the named face's line box, whichever faces draw them, and the text's box is what the device
+// measures. Ink may reach past it (Thai tone marks and Vietnamese double accents above the ascent, a fallback face's
+// marks above and below the named face's box, a stroke): the bitmap is the box grown by whole pixels on each side
+// where the ink does, so nothing is cut while the box, and every layout made of it, stays as it is.
 
 namespace gx {
 
@@ -209,6 +216,21 @@ public:
 
     size_t fallbackLookups() const { return m_fallbackLookups; }
 
+    // ICU's line break iterator, made once (its rules and dictionaries load on first use); null when ICU has none.
+    UBreakIterator* lineBreaks()
+    {
+        if (!m_lineBreaksOpened) {
+            m_lineBreaksOpened = true;
+            UErrorCode status = U_ZERO_ERROR;
+            m_lineBreaks = ubrk_open(UBRK_LINE, "root", nullptr, 0, &status);
+            if (U_FAILURE(status)) {
+                ubrk_close(m_lineBreaks);
+                m_lineBreaks = nullptr;
+            }
+        }
+        return m_lineBreaks;
+    }
+
     // HarfBuzz's font over a face, made once: it reads the face's tables in font units, whatever size FreeType
     // draws it at, and keeps what shaping learnt of them.
     hb_font_t* shaperFont(FT_Face face)
@@ -362,11 +384,14 @@ private:
     FallbackFonts m_fallback;
     size_t m_fallbackLookups = 0;
     std::unordered_map<FT_Face, hb_font_t*> m_shaperFonts;
+    bool m_lineBreaksOpened = false;
+    UBreakIterator* m_lineBreaks = nullptr;
 };
 
 // ---- Shaping: each paragraph's runs shaped once, independent of the size
 
-// A glyph as shaping places it, in ems of its face; offsets move it from the pen, up for y.
+// A glyph as shaping places it, in ems of its face; offsets move it from the pen, up for y. Its ink box is given
+// from its origin, up for y; a glyph without ink (a space) has an empty one.
 struct ShapedGlyph
 {
     FT_Face face = nullptr;
@@ -375,6 +400,10 @@ struct ShapedGlyph
     double offsetX = 0.0;
     double offsetY = 0.0;
     size_t cluster = 0;
+    float inkLeft = 0.0f;
+    float inkRight = 0.0f;
+    float inkBottom = 0.0f;
+    float inkTop = 0.0f;
 };
 
 // Characters [begin, end) of one level, face and script, shaped together; the glyphs in display order.
@@ -386,14 +415,14 @@ struct Run
 };
 
 // One character of a paragraph as wrapping sees it. Shaping gives each cluster (a letter with its marks, a
-// ligature) one advance; the cluster's first character holds it, the others hold 0 and never begin a line.
+// ligature) one advance; the cluster's first character holds it, the others hold 0 and never begin a line. Spaces
+// hang at the end of a line; a line may begin at a character the line-breaking rules break before.
 struct Cell
 {
     double advance = 0.0;
     bool clusterStart = false;
     bool isSpace = false;
     bool breakBefore = false;
-    bool breakAfter = false;
 };
 
 struct Paragraph
@@ -475,9 +504,19 @@ void shapeRun(Paragraph& paragraph, Run& run, FT_Face face, hb_script_t script, 
     for (unsigned int g = 0; g < count; ++g) {
         if (infos[g].cluster < run.begin || infos[g].cluster >= run.end)
             continue;
-        run.glyphs.push_back({face, infos[g].codepoint, positions[g].x_advance / unitsPerEm,
-                              positions[g].x_offset / unitsPerEm, positions[g].y_offset / unitsPerEm,
-                              infos[g].cluster});
+        ShapedGlyph glyph{face, infos[g].codepoint, positions[g].x_advance / unitsPerEm,
+                          positions[g].x_offset / unitsPerEm, positions[g].y_offset / unitsPerEm, infos[g].cluster};
+        hb_glyph_extents_t extents;
+        if (hb_font_get_glyph_extents(font, infos[g].codepoint, &extents) && extents.width != 0 &&
+            extents.height != 0) {
+            const double x = extents.x_bearing;
+            const double y = extents.y_bearing;
+            glyph.inkLeft = static_cast<float>(std::min(x, x + extents.width) / unitsPerEm);
+            glyph.inkRight = static_cast<float>(std::max(x, x + extents.width) / unitsPerEm);
+            glyph.inkBottom = static_cast<float>(std::min(y, y + extents.height) / unitsPerEm);
+            glyph.inkTop = static_cast<float>(std::max(y, y + extents.height) / unitsPerEm);
+        }
+        run.glyphs.push_back(glyph);
         Cell& cell = paragraph.cells[infos[g].cluster];
         cell.advance += positions[g].x_advance / unitsPerEm;
         cell.clusterStart = true;
@@ -485,7 +524,45 @@ void shapeRun(Paragraph& paragraph, Run& run, FT_Face face, hb_script_t script, 
     hb_buffer_destroy(buffer);
 }
 
-// The paragraph of characters [from, to): each character's face, its bidirectional levels, and its runs shaped.
+// Marks the characters a line may begin at, by ICU's line break iterator over the paragraph's characters.
+void markLineBreaks(const char32_t* characters, size_t count, std::vector<Cell>& cells, FontStore& store)
+{
+    UBreakIterator* breaks = store.lineBreaks();
+    if (!breaks)
+        return;
+    // ICU reads UTF-16: each unit keeps the index of its character.
+    std::vector<UChar> units;
+    std::vector<size_t> characterOf;
+    units.reserve(count);
+    characterOf.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const char32_t ch = characters[i];
+        if (ch >= 0x10000) {
+            units.push_back(static_cast<UChar>(0xD800 + ((ch - 0x10000) >> 10)));
+            units.push_back(static_cast<UChar>(0xDC00 + ((ch - 0x10000) & 0x3FF)));
+            characterOf.insert(characterOf.end(), 2, i);
+        } else {
+            units.push_back(static_cast<UChar>(ch));
+            characterOf.push_back(i);
+        }
+    }
+    if (units.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        return;
+    const auto length = static_cast<int32_t>(units.size());
+    UErrorCode status = U_ZERO_ERROR;
+    ubrk_setText(breaks, units.data(), length, &status);
+    if (U_SUCCESS(status)) {
+        for (int32_t at = ubrk_following(breaks, 0); at != UBRK_DONE && at < length; at = ubrk_next(breaks))
+            cells[characterOf[static_cast<size_t>(at)]].breakBefore = true;
+    }
+    // The iterator keeps no hold on the units once they go.
+    static const UChar kNoText = 0;
+    status = U_ZERO_ERROR;
+    ubrk_setText(breaks, &kNoText, 0, &status);
+}
+
+// The paragraph of characters [from, to): each character's face, its bidirectional levels, where its lines may
+// break, and its runs shaped.
 Paragraph shapeParagraph(const std::u32string& source, size_t from, size_t to, FT_Face face, FontStore& store)
 {
     Paragraph paragraph;
@@ -499,10 +576,6 @@ Paragraph shapeParagraph(const std::u32string& source, size_t from, size_t to, F
         const char32_t ch = source[from + i];
         Cell& cell = paragraph.cells[i];
         cell.isSpace = StringUtils::isUnicodeSpace(ch) && !StringUtils::isUnicodeNonBreaking(ch);
-        // Ideographs may be broken before and after, as well as at spaces; a zero-width space is a break hint.
-        cell.breakBefore = cell.breakAfter = StringUtils::isCJKUnicode(ch);
-        if (ch == 0x200B)
-            cell.breakAfter = true;
         char32_t shaped = ch;
         if (ch == U'\t')
             shaped = U' ';
@@ -524,6 +597,7 @@ Paragraph shapeParagraph(const std::u32string& source, size_t from, size_t to, F
     }
     if (count == 0 || count > static_cast<size_t>(std::numeric_limits<FriBidiStrIndex>::max()))
         return paragraph;
+    markLineBreaks(source.data() + from, count, paragraph.cells, store);
 
     // The paragraph's direction comes from its first strong letter, as on the device.
     const auto length = static_cast<FriBidiStrIndex>(count);
@@ -684,7 +758,8 @@ bool mayBeginLine(const Paragraph& paragraph, size_t at)
     return at >= paragraph.cells.size() || paragraph.cells[at].clusterStart;
 }
 
-// Greedy word wrapping inside boxWidth; lines below boxHeight are dropped, but one line is always kept.
+// Greedy wrapping inside boxWidth at the last break the line-breaking rules allow, else between clusters for a word
+// wider than the box; lines below boxHeight are dropped, but one line is always kept.
 Layout layoutText(const ShapedText& shaped, double size, double lineSpacing, double boxWidth, double boxHeight)
 {
     Layout layout;
@@ -714,20 +789,16 @@ Layout layoutText(const ShapedText& shaped, double size, double lineSpacing, dou
             bool wrapped = false;
             for (; j < count; ++j) {
                 const Cell& cell = cells[j];
-                const double advance = cell.advance * size;
-                if (cell.isSpace) {
-                    x += advance;
-                    if (mayBeginLine(paragraph, j + 1)) {
-                        breakAt = j + 1;
-                        breakShownEnd = contentEndAt;
-                        breakWidth = contentEnd;
-                    }
-                    continue;
-                }
-                if (j > begin && cell.breakBefore && cell.clusterStart) {
+                if (j > begin && cell.breakBefore && mayBeginLine(paragraph, j)) {
                     breakAt = j;
                     breakShownEnd = contentEndAt;
                     breakWidth = contentEnd;
+                }
+                const double advance = cell.advance * size;
+                // Spaces hang at the end of a line: they never wrap it and are not shown there.
+                if (cell.isSpace) {
+                    x += advance;
+                    continue;
                 }
                 if (j > begin && cell.clusterStart && x + advance > limit) {
                     wrapped = true;
@@ -736,11 +807,6 @@ Layout layoutText(const ShapedText& shaped, double size, double lineSpacing, dou
                 x += advance;
                 contentEnd = x;
                 contentEndAt = j + 1;
-                if (cell.breakAfter && mayBeginLine(paragraph, j + 1)) {
-                    breakAt = j + 1;
-                    breakShownEnd = contentEndAt;
-                    breakWidth = contentEnd;
-                }
             }
             if (!wrapped) {
                 layout.lines.push_back({p, begin, count, count, x});
@@ -748,9 +814,6 @@ Layout layoutText(const ShapedText& shaped, double size, double lineSpacing, dou
             } else if (breakAt > begin) {
                 layout.lines.push_back({p, begin, breakAt, breakShownEnd, breakWidth});
                 position = breakAt;
-                // Spaces at a break hang at the end of the line before.
-                while (position < count && cells[position].isSpace)
-                    ++position;
             } else {
                 layout.lines.push_back({p, begin, j, contentEndAt, contentEnd});
                 position = j;
@@ -905,19 +968,17 @@ struct TextRect
     int horizontal = 1;
 };
 
-// Draws the laid-out lines in the text rectangle; a stroker turns each glyph into its outline band. Returns how
-// many glyphs were too large to rasterise.
-int drawLayout(Canvas& canvas, const ShapedText& shaped, const Layout& layout, int64_t fontSize,
-               const TextRect& rect, const PremultipliedColor& color, FT_Stroker stroker)
+// Visits each glyph of the laid-out lines at the size with its origin in the text rectangle, line by line from the
+// left, passing over lines whose box lies more than an em outside the rows [top, bottom).
+template <typename Visit>
+void forEachPlacedGlyph(const ShapedText& shaped, const Layout& layout, double size, const TextRect& rect, double top,
+                        double bottom, Visit&& visit)
 {
-    int tooLarge = 0;
-    const double size = static_cast<double>(fontSize);
-    FT_Face sizedFace = nullptr;
     std::unique_ptr<LineOrder> order;
     for (size_t lineIndex = 0; lineIndex < layout.lines.size(); ++lineIndex) {
         const Line& line = layout.lines[lineIndex];
         const double baseline = rect.y + static_cast<double>(lineIndex) * layout.lineAdvance + layout.ascent;
-        if (baseline - layout.ascent >= canvas.height() || baseline + layout.lineHeight < 0.0)
+        if (baseline - layout.ascent - size >= bottom || baseline + layout.lineHeight + size < top)
             continue;
         double penX = rect.x;
         if (rect.horizontal == 2)
@@ -926,52 +987,98 @@ int drawLayout(Canvas& canvas, const ShapedText& shaped, const Layout& layout, i
             penX += (rect.width - line.width) / 2.0;
         if (!order || &order->paragraph() != &shaped.paragraphs[line.paragraph])
             order = std::make_unique<LineOrder>(shaped.paragraphs[line.paragraph]);
-        const std::vector<ShapedGlyph> glyphs = order->glyphs(line.begin, line.shownEnd);
-
-        for (const ShapedGlyph& glyph : glyphs) {
-            const double originX = penX + glyph.offsetX * size;
-            const double originY = baseline - glyph.offsetY * size;
+        for (const ShapedGlyph& glyph : order->glyphs(line.begin, line.shownEnd)) {
+            visit(glyph, penX + glyph.offsetX * size, baseline - glyph.offsetY * size);
             penX += glyph.advance * size;
-            // Ink reaches about one em around its origin; glyphs that far outside the bitmap are not rasterised.
-            if (!glyph.face || originX > canvas.width() + size || originX + 2.0 * size < 0.0)
-                continue;
-            if (glyph.face != sizedFace) {
-                if (FT_Set_Char_Size(glyph.face, 0, static_cast<FT_F26Dot6>(fontSize * 64), 72, 72) != 0)
-                    continue;
-                sizedFace = glyph.face;
-            }
-            if (FT_Load_Glyph(glyph.face, glyph.index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
-                glyph.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
-                continue;
-            FT_Glyph image = nullptr;
-            if (FT_Get_Glyph(glyph.face->glyph, &image) != 0)
-                continue;
-            if (stroker && FT_Glyph_Stroke(&image, stroker, 1) != 0) {
-                FT_Done_Glyph(image);
-                continue;
-            }
-            // A font file's glyph may reach far past its em square; FreeType would allocate all of it at once.
-            FT_BBox box;
-            FT_Glyph_Get_CBox(image, FT_GLYPH_BBOX_PIXELS, &box);
-            if (!textBitmapFits(int64_t{box.xMax} - box.xMin + 2, int64_t{box.yMax} - box.yMin + 2)) {
-                ++tooLarge;
-                FT_Done_Glyph(image);
-                continue;
-            }
-            // Sub-pixel placement: the whole pixel goes into the bitmap position, the fraction into the outline.
-            const double pixelX = std::floor(originX);
-            const double pixelY = std::floor(originY);
-            FT_Vector fraction{static_cast<FT_Pos>(std::lround((originX - pixelX) * 64.0)),
-                               -static_cast<FT_Pos>(std::lround((originY - pixelY) * 64.0))};
-            if (FT_Glyph_To_Bitmap(&image, FT_RENDER_MODE_NORMAL, &fraction, 1) == 0) {
-                const auto* bitmap = reinterpret_cast<FT_BitmapGlyph>(image);
-                if (bitmap->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY)
-                    canvas.blend(bitmap->bitmap, static_cast<int>(pixelX) + bitmap->left,
-                                 static_cast<int>(pixelY) - bitmap->top, color);
-            }
-            FT_Done_Glyph(image);
         }
     }
+}
+
+// How far the ink of the laid-out glyphs, each widened by a stroke's radius and drawn in the text rectangle, reaches
+// past the box of boxWidth × boxHeight on each side, in whole pixels: the rows and columns FreeType's coverage of the
+// outlines touches outside it, less what an outline passes it by in rounding alone (under 1/64 of a pixel). A side
+// the text itself already passes (a line wider than a fixed box, lines clamped below it) counts nothing: the text is
+// cut there as before. A glyph too large to rasterise is left out, as the drawing leaves it out.
+TextInkMargins inkMargins(const ShapedText& shaped, const Layout& layout, double size, const TextRect& rect,
+                          double textHeight, double boxWidth, double boxHeight, double strokeRadius)
+{
+    double left = 0.0;
+    double top = 0.0;
+    double right = boxWidth;
+    double bottom = boxHeight;
+    const double infinite = std::numeric_limits<double>::infinity();
+    const auto reach = [&](const ShapedGlyph& glyph, double originX, double originY) {
+        if (!glyph.face || !(glyph.inkRight > glyph.inkLeft))
+            return;
+        const double inkWidth = (glyph.inkRight - glyph.inkLeft) * size + 2.0 * strokeRadius;
+        const double inkHeight = (glyph.inkTop - glyph.inkBottom) * size + 2.0 * strokeRadius;
+        if (!(inkWidth < kUnconstrained && inkHeight < kUnconstrained) ||
+            !textBitmapFits(static_cast<int64_t>(inkWidth) + 2, static_cast<int64_t>(inkHeight) + 2))
+            return;
+        left = std::min(left, originX + glyph.inkLeft * size - strokeRadius);
+        right = std::max(right, originX + glyph.inkRight * size + strokeRadius);
+        top = std::min(top, originY - glyph.inkTop * size - strokeRadius);
+        bottom = std::max(bottom, originY - glyph.inkBottom * size + strokeRadius);
+    };
+    forEachPlacedGlyph(shaped, layout, size, rect, -infinite, infinite, reach);
+    const auto pixels = [](bool textInside, double past) {
+        constexpr double kRounding = 1.0 / 64.0;
+        return textInside && past > kRounding ? static_cast<int>(std::ceil(past - kRounding)) : 0;
+    };
+    return {pixels(rect.x > -kFitSlack, -left), pixels(rect.y > -kFitSlack, -top),
+            pixels(rect.x + rect.width < boxWidth + kFitSlack, right - boxWidth),
+            pixels(rect.y + textHeight < boxHeight + kFitSlack, bottom - boxHeight)};
+}
+
+// Draws the laid-out lines in the text rectangle; a stroker turns each glyph into its outline band. Returns how
+// many glyphs were too large to rasterise.
+int drawLayout(Canvas& canvas, const ShapedText& shaped, const Layout& layout, int64_t fontSize,
+               const TextRect& rect, const PremultipliedColor& color, FT_Stroker stroker)
+{
+    int tooLarge = 0;
+    const double size = static_cast<double>(fontSize);
+    FT_Face sizedFace = nullptr;
+    const auto draw = [&](const ShapedGlyph& glyph, double originX, double originY) {
+        // Ink reaches about one em around its origin; glyphs that far outside the bitmap are not rasterised.
+        if (!glyph.face || originX > canvas.width() + size || originX + 2.0 * size < 0.0)
+            return;
+        if (glyph.face != sizedFace) {
+            if (FT_Set_Char_Size(glyph.face, 0, static_cast<FT_F26Dot6>(fontSize * 64), 72, 72) != 0)
+                return;
+            sizedFace = glyph.face;
+        }
+        if (FT_Load_Glyph(glyph.face, glyph.index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+            glyph.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+            return;
+        FT_Glyph image = nullptr;
+        if (FT_Get_Glyph(glyph.face->glyph, &image) != 0)
+            return;
+        if (stroker && FT_Glyph_Stroke(&image, stroker, 1) != 0) {
+            FT_Done_Glyph(image);
+            return;
+        }
+        // A font file's glyph may reach far past its em square; FreeType would allocate all of it at once.
+        FT_BBox box;
+        FT_Glyph_Get_CBox(image, FT_GLYPH_BBOX_PIXELS, &box);
+        if (!textBitmapFits(int64_t{box.xMax} - box.xMin + 2, int64_t{box.yMax} - box.yMin + 2)) {
+            ++tooLarge;
+            FT_Done_Glyph(image);
+            return;
+        }
+        // Sub-pixel placement: the whole pixel goes into the bitmap position, the fraction into the outline.
+        const double pixelX = std::floor(originX);
+        const double pixelY = std::floor(originY);
+        FT_Vector fraction{static_cast<FT_Pos>(std::lround((originX - pixelX) * 64.0)),
+                           -static_cast<FT_Pos>(std::lround((originY - pixelY) * 64.0))};
+        if (FT_Glyph_To_Bitmap(&image, FT_RENDER_MODE_NORMAL, &fraction, 1) == 0) {
+            const auto* bitmap = reinterpret_cast<FT_BitmapGlyph>(image);
+            if (bitmap->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY)
+                canvas.blend(bitmap->bitmap, static_cast<int>(pixelX) + bitmap->left,
+                             static_cast<int>(pixelY) - bitmap->top, color);
+        }
+        FT_Done_Glyph(image);
+    };
+    forEachPlacedGlyph(shaped, layout, size, rect, 0.0, canvas.height(), draw);
     return tooLarge;
 }
 
@@ -1007,8 +1114,16 @@ struct TextPlan
     bool stroked = false;
     int horizontal = 0;
     int vertical = 0;
-    double measuredWidth = 0.0;
-    double measuredHeight = 0.0;
+    // The text's own box (its lines' width and height, in whole points) and where it starts in the box the text is
+    // laid out in (the constraint's sides, else the text's own).
+    double textWidth = 0.0;
+    double textHeight = 0.0;
+    double offsetX = 0.0;
+    double offsetY = 0.0;
+    uint64_t boxWidth = 0;
+    uint64_t boxHeight = 0;
+    // The bitmap: the box with the ink reaching past it.
+    TextInkMargins ink;
     uint64_t width = 0;
     uint64_t height = 0;
 };
@@ -1053,8 +1168,8 @@ bool planText(const char* text, const FontDefinition& definition, TextAlign alig
         FitResult fit = shrinkToFit(plan.shaped, plan.fontSize, plan.lineSpacing, definition.enableWrap,
                                     static_cast<double>(constraintWidth), static_cast<double>(constraintHeight));
         plan.fontSize = fit.fontSize;
-        plan.measuredWidth = fit.width;
-        plan.measuredHeight = fit.height;
+        plan.textWidth = fit.width;
+        plan.textHeight = fit.height;
         plan.layout = std::move(fit.layout);
     } else {
         double boxWidth = constraintWidth > 0 ? static_cast<double>(constraintWidth) : kUnconstrained;
@@ -1066,10 +1181,10 @@ bool planText(const char* text, const FontDefinition& definition, TextAlign alig
         }
         plan.layout =
             layoutText(plan.shaped, static_cast<double>(plan.fontSize), plan.lineSpacing, boxWidth, boxHeight);
-        plan.measuredWidth = std::ceil(plan.layout.width);
-        plan.measuredHeight = std::ceil(plan.layout.height);
+        plan.textWidth = std::ceil(plan.layout.width);
+        plan.textHeight = std::ceil(plan.layout.height);
     }
-    if (!(plan.measuredWidth > 0.0) || !(plan.measuredHeight > 0.0) || plan.fontSize <= 0)
+    if (!(plan.textWidth > 0.0) || !(plan.textHeight > 0.0) || plan.fontSize <= 0)
         return false;
     // FreeType rasterises a glyph whole, wherever the bitmap cuts it: the em square at the size, grown by the
     // stroke, must be an image a text bitmap may be.
@@ -1088,17 +1203,35 @@ bool planText(const char* text, const FontDefinition& definition, TextAlign alig
         return false;
     }
 
-    plan.width = constraintWidth > 0 ? constraintWidth : static_cast<uint64_t>(plan.measuredWidth);
-    plan.height = constraintHeight > 0 ? constraintHeight : static_cast<uint64_t>(plan.measuredHeight);
-    if (plan.width > maxSide || plan.height > maxSide ||
-        !textBitmapFits(static_cast<int64_t>(plan.width), static_cast<int64_t>(plan.height))) {
+    plan.boxWidth = constraintWidth > 0 ? constraintWidth : static_cast<uint64_t>(plan.textWidth);
+    plan.boxHeight = constraintHeight > 0 ? constraintHeight : static_cast<uint64_t>(plan.textHeight);
+    if (plan.boxWidth > maxSide || plan.boxHeight > maxSide ||
+        !textBitmapFits(static_cast<int64_t>(plan.boxWidth), static_cast<int64_t>(plan.boxHeight))) {
         if (logged)
             log("getTextureDataForText: %llu x %llu pixels at font size %lld is beyond the largest text bitmap (%llu "
                 "a side, %lld pixels)",
-                static_cast<unsigned long long>(plan.width), static_cast<unsigned long long>(plan.height),
+                static_cast<unsigned long long>(plan.boxWidth), static_cast<unsigned long long>(plan.boxHeight),
                 static_cast<long long>(plan.fontSize), static_cast<unsigned long long>(maxSide),
                 static_cast<long long>(kMaxTextBitmapPixels));
         return false;
+    }
+    const auto spare = [](uint64_t box, double text, int placement) {
+        const double room = static_cast<double>(box) - text;
+        return placement == 2 ? room : placement == 3 ? room / 2.0 : 0.0;
+    };
+    plan.offsetX = spare(plan.boxWidth, plan.textWidth, plan.horizontal);
+    plan.offsetY = spare(plan.boxHeight, plan.textHeight, plan.vertical);
+    const TextRect rect{plan.offsetX, plan.offsetY, plan.textWidth, plan.horizontal};
+    plan.ink = inkMargins(plan.shaped, plan.layout, static_cast<double>(plan.fontSize), rect, plan.textHeight,
+                          static_cast<double>(plan.boxWidth), static_cast<double>(plan.boxHeight),
+                          plan.stroked ? static_cast<double>(definition.stroke.strokeSize) / 2.0 : 0.0);
+    plan.width = plan.boxWidth + static_cast<uint64_t>(plan.ink.left + plan.ink.right);
+    plan.height = plan.boxHeight + static_cast<uint64_t>(plan.ink.top + plan.ink.bottom);
+    // Ink past the box never makes a bitmap too large of a text whose box fits: it is cut there instead.
+    if (!textBitmapFits(static_cast<int64_t>(plan.width), static_cast<int64_t>(plan.height))) {
+        plan.ink = TextInkMargins();
+        plan.width = plan.boxWidth;
+        plan.height = plan.boxHeight;
     }
     return true;
 }
@@ -1106,8 +1239,10 @@ bool planText(const char* text, const FontDefinition& definition, TextAlign alig
 } // namespace
 
 bool measureTextBitmap(const char* text, const FontDefinition& definition, TextAlign align, int& outWidth,
-                       int& outHeight)
+                       int& outHeight, TextInkMargins* outInk)
 {
+    if (outInk)
+        *outInk = TextInkMargins();
     outWidth = 0;
     outHeight = 0;
     FontStore& store = FontStore::instance();
@@ -1117,15 +1252,19 @@ bool measureTextBitmap(const char* text, const FontDefinition& definition, TextA
         return false;
     outWidth = static_cast<int>(plan.width);
     outHeight = static_cast<int>(plan.height);
+    if (outInk)
+        *outInk = plan.ink;
     return true;
 }
 
 Data getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align, int& outWidth,
-                           int& outHeight, bool& outHasPremultipliedAlpha)
+                           int& outHeight, bool& outHasPremultipliedAlpha, TextInkMargins* outInk)
 {
     outWidth = 0;
     outHeight = 0;
     outHasPremultipliedAlpha = false;
+    if (outInk)
+        *outInk = TextInkMargins();
     FontStore& store = FontStore::instance();
     std::lock_guard<std::mutex> lock(store.mutex());
     TextPlan plan;
@@ -1135,16 +1274,6 @@ Data getTextureDataForText(const char* text, const FontDefinition& definition, T
     const uint64_t height = plan.height;
     const int64_t fontSize = plan.fontSize;
 
-    double offsetX = 0.0;
-    if (plan.horizontal == 2)
-        offsetX = static_cast<double>(width) - plan.measuredWidth;
-    else if (plan.horizontal == 3)
-        offsetX = (static_cast<double>(width) - plan.measuredWidth) / 2.0;
-    double offsetY = 0.0;
-    if (plan.vertical == 2)
-        offsetY = static_cast<double>(height) - plan.measuredHeight;
-    else if (plan.vertical == 3)
-        offsetY = (static_cast<double>(height) - plan.measuredHeight) / 2.0;
 
     // Both sides and the area are capped above, so the byte count is far inside 64 bits.
     const uint64_t byteCount = width * height * 4;
@@ -1152,7 +1281,7 @@ Data getTextureDataForText(const char* text, const FontDefinition& definition, T
     if (!pixels)
         return Data();
     Canvas canvas(pixels, static_cast<int>(width), static_cast<int>(height));
-    const TextRect rect{offsetX, offsetY, plan.measuredWidth, plan.horizontal};
+    const TextRect rect{plan.offsetX + plan.ink.left, plan.offsetY + plan.ink.top, plan.textWidth, plan.horizontal};
 
     int tooLarge = 0;
     if (plan.stroked) {
@@ -1163,7 +1292,7 @@ Data getTextureDataForText(const char* text, const FontDefinition& definition, T
         FitResult strokeFit;
         if (plan.shrink) {
             strokeFit = shrinkToFit(plan.shaped, fontSize, plan.lineSpacing, definition.enableWrap,
-                                    static_cast<double>(width), static_cast<double>(height));
+                                    static_cast<double>(plan.boxWidth), static_cast<double>(plan.boxHeight));
             strokeFontSize = strokeFit.fontSize;
             strokeLayout = &strokeFit.layout;
         }
@@ -1191,6 +1320,8 @@ Data getTextureDataForText(const char* text, const FontDefinition& definition, T
     outWidth = static_cast<int>(width);
     outHeight = static_cast<int>(height);
     outHasPremultipliedAlpha = true;
+    if (outInk)
+        *outInk = plan.ink;
     return data;
 }
 
