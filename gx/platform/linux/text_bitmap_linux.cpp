@@ -40,10 +40,13 @@
 // Unicode line-breaking rules, with dictionaries for Thai, Lao, Khmer and Burmese). Layout uses the shaped advances
 // in font units scaled to the size, so measuring at another size (the shrink fit) shapes nothing again.
 //
-// Lines are as high as the named face's line box, whichever faces draw them, and the text's box is what the device
-// measures. Ink may reach past it (Thai tone marks and Vietnamese double accents above the ascent, a fallback face's
-// marks above and below the named face's box, a stroke): the bitmap is the box grown by whole pixels on each side
-// where the ink does, so nothing is cut while the box, and every layout made of it, stays as it is.
+// Lines are as high as the named face's line box, whichever faces draw them. The text's box, which the device
+// measures and a label reports, is the lines' boxes grown by the whole pixels the first line's ink rises above its
+// box and the last line's falls below its own, as a device's lines grow to hold the faces that draw them (Thai tone
+// marks and Vietnamese double accents above the named face's ascent, a fallback face's marks below its descent);
+// where nothing reaches past, it is the lines' boxes alone. Ink still past the text's box (a glyph overhanging its
+// advance, a stroke, a fixed box too small for the marks) lies in margins of the bitmap around the box, which a
+// label draws around its box without moving it: nothing is cut.
 
 namespace gx {
 
@@ -742,6 +745,8 @@ struct Line
     double width = 0.0;
 };
 
+// The lines and the text's box they make: as wide as the widest line, as high as the lines' boxes grown by the whole
+// pixels the first line's ink rises above its box and the last line's falls below its own.
 struct Layout
 {
     std::vector<Line> lines;
@@ -750,7 +755,47 @@ struct Layout
     double lineHeight = 0.0;
     double lineAdvance = 0.0;
     double ascent = 0.0;
+    int inkAbove = 0;
+    int inkBelow = 0;
 };
+
+// Whole pixels for ink that passes an edge by `past`, less what an outline passes it by in rounding alone (under
+// 1/64 of a pixel).
+int pixelsPast(double past)
+{
+    constexpr double kRounding = 1.0 / 64.0;
+    return past > kRounding ? static_cast<int>(std::ceil(past - kRounding)) : 0;
+}
+
+// Whether the glyph draws ink at the size, widened by a stroke's radius: not a space, and not too large to
+// rasterise (the drawing leaves such a glyph out).
+bool drawsInk(const ShapedGlyph& glyph, double size, double strokeRadius)
+{
+    if (!glyph.face || !(glyph.inkRight > glyph.inkLeft))
+        return false;
+    const double width = (glyph.inkRight - glyph.inkLeft) * size + 2.0 * strokeRadius;
+    const double height = (glyph.inkTop - glyph.inkBottom) * size + 2.0 * strokeRadius;
+    return width < kUnconstrained && height < kUnconstrained &&
+           textBitmapFits(static_cast<int64_t>(width) + 2, static_cast<int64_t>(height) + 2);
+}
+
+// The highest and lowest ink of a line's glyphs, in points above its baseline (up for y); (0, 0) without ink.
+std::pair<double, double> lineInk(const Paragraph& paragraph, const Line& line, double size)
+{
+    double top = 0.0;
+    double bottom = 0.0;
+    const auto firstRun = std::upper_bound(paragraph.runs.begin(), paragraph.runs.end(), line.begin,
+                                           [](size_t at, const Run& run) { return at < run.end; });
+    for (auto run = firstRun; run != paragraph.runs.end() && run->begin < line.shownEnd; ++run) {
+        for (const ShapedGlyph& glyph : run->glyphs) {
+            if (glyph.cluster < line.begin || glyph.cluster >= line.shownEnd || !drawsInk(glyph, size, 0.0))
+                continue;
+            top = std::max(top, (glyph.offsetY + glyph.inkTop) * size);
+            bottom = std::min(bottom, (glyph.offsetY + glyph.inkBottom) * size);
+        }
+    }
+    return {top, bottom};
+}
 
 // Whether a line may begin at the character: never inside a cluster.
 bool mayBeginLine(const Paragraph& paragraph, size_t at)
@@ -830,7 +875,16 @@ Layout layoutText(const ShapedText& shaped, double size, double lineSpacing, dou
     layout.lines.resize(kept);
     for (const Line& line : layout.lines)
         layout.width = std::max(layout.width, line.width);
-    layout.height = kept == 0 ? 0.0 : static_cast<double>(kept) * layout.lineAdvance - lineSpacing;
+    if (kept == 0)
+        return layout;
+    // As a device's first and last lines grow to hold the faces that draw them, the text's box holds the marks
+    // above the first line and below the last.
+    const Line& first = layout.lines.front();
+    const Line& last = layout.lines.back();
+    layout.inkAbove = pixelsPast(lineInk(shaped.paragraphs[first.paragraph], first, size).first - layout.ascent);
+    layout.inkBelow = pixelsPast(-lineInk(shaped.paragraphs[last.paragraph], last, size).second -
+                                 (layout.lineHeight - layout.ascent));
+    layout.height = static_cast<double>(kept) * layout.lineAdvance - lineSpacing + layout.inkAbove + layout.inkBelow;
     return layout;
 }
 
@@ -977,7 +1031,8 @@ void forEachPlacedGlyph(const ShapedText& shaped, const Layout& layout, double s
     std::unique_ptr<LineOrder> order;
     for (size_t lineIndex = 0; lineIndex < layout.lines.size(); ++lineIndex) {
         const Line& line = layout.lines[lineIndex];
-        const double baseline = rect.y + static_cast<double>(lineIndex) * layout.lineAdvance + layout.ascent;
+        const double baseline =
+            rect.y + layout.inkAbove + static_cast<double>(lineIndex) * layout.lineAdvance + layout.ascent;
         if (baseline - layout.ascent - size >= bottom || baseline + layout.lineHeight + size < top)
             continue;
         double penX = rect.x;
@@ -995,10 +1050,10 @@ void forEachPlacedGlyph(const ShapedText& shaped, const Layout& layout, double s
 }
 
 // How far the ink of the laid-out glyphs, each widened by a stroke's radius and drawn in the text rectangle, reaches
-// past the box of boxWidth × boxHeight on each side, in whole pixels: the rows and columns FreeType's coverage of the
-// outlines touches outside it, less what an outline passes it by in rounding alone (under 1/64 of a pixel). A side
-// the text itself already passes (a line wider than a fixed box, lines clamped below it) counts nothing: the text is
-// cut there as before. A glyph too large to rasterise is left out, as the drawing leaves it out.
+// past the box of boxWidth × boxHeight on each side, in whole pixels (the rows and columns FreeType's coverage of the
+// outlines touches outside it): a glyph past its advance, a stroke, a box too small for the text's marks. A side the
+// text itself already passes (a line wider than a fixed box, lines clamped below it) counts nothing: the text is cut
+// there as before.
 TextInkMargins inkMargins(const ShapedText& shaped, const Layout& layout, double size, const TextRect& rect,
                           double textHeight, double boxWidth, double boxHeight, double strokeRadius)
 {
@@ -1008,12 +1063,7 @@ TextInkMargins inkMargins(const ShapedText& shaped, const Layout& layout, double
     double bottom = boxHeight;
     const double infinite = std::numeric_limits<double>::infinity();
     const auto reach = [&](const ShapedGlyph& glyph, double originX, double originY) {
-        if (!glyph.face || !(glyph.inkRight > glyph.inkLeft))
-            return;
-        const double inkWidth = (glyph.inkRight - glyph.inkLeft) * size + 2.0 * strokeRadius;
-        const double inkHeight = (glyph.inkTop - glyph.inkBottom) * size + 2.0 * strokeRadius;
-        if (!(inkWidth < kUnconstrained && inkHeight < kUnconstrained) ||
-            !textBitmapFits(static_cast<int64_t>(inkWidth) + 2, static_cast<int64_t>(inkHeight) + 2))
+        if (!drawsInk(glyph, size, strokeRadius))
             return;
         left = std::min(left, originX + glyph.inkLeft * size - strokeRadius);
         right = std::max(right, originX + glyph.inkRight * size + strokeRadius);
@@ -1021,10 +1071,7 @@ TextInkMargins inkMargins(const ShapedText& shaped, const Layout& layout, double
         bottom = std::max(bottom, originY - glyph.inkBottom * size + strokeRadius);
     };
     forEachPlacedGlyph(shaped, layout, size, rect, -infinite, infinite, reach);
-    const auto pixels = [](bool textInside, double past) {
-        constexpr double kRounding = 1.0 / 64.0;
-        return textInside && past > kRounding ? static_cast<int>(std::ceil(past - kRounding)) : 0;
-    };
+    const auto pixels = [](bool textInside, double past) { return textInside ? pixelsPast(past) : 0; };
     return {pixels(rect.x > -kFitSlack, -left), pixels(rect.y > -kFitSlack, -top),
             pixels(rect.x + rect.width < boxWidth + kFitSlack, right - boxWidth),
             pixels(rect.y + textHeight < boxHeight + kFitSlack, bottom - boxHeight)};
