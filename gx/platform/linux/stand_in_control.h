@@ -11,6 +11,7 @@
 
 namespace gx {
 
+struct FontDefinition;
 class GXVideoPlayerLinux;
 class GXWebViewLinux;
 class NativeTextInputLinux;
@@ -71,6 +72,10 @@ public:
     /** How many characters the system-font stand-in has looked up a fallback face for in this process, found or
      *  not (each at most once). Any thread. */
     static std::size_t getFallbackFaceLookups();
+    /** The lines getTextureDataForText lays the text out in with the definition, each the UTF-8 of the characters
+     *  it shows (the spaces hanging at its end left out; a tab reads as a space); none where it would draw nothing.
+     *  Any thread. */
+    static std::vector<std::string> getSystemFontLines(const char* text, const FontDefinition& definition);
 
     // ---- Text input view (the overlay acted on is the last live one shown; false or empty without one)
 

@@ -1052,10 +1052,10 @@ void forEachPlacedGlyph(const ShapedText& shaped, const Layout& layout, double s
 // How far the ink of the laid-out glyphs, each widened by a stroke's radius and drawn in the text rectangle, reaches
 // past the box of boxWidth × boxHeight on each side, in whole pixels (the rows and columns FreeType's coverage of the
 // outlines touches outside it): a glyph past its advance, a stroke, a box too small for the text's marks. A side the
-// text itself already passes (a line wider than a fixed box, lines clamped below it) counts nothing: the text is cut
-// there as before.
+// lines themselves already pass (a line wider than a fixed box, lines clamped below it) counts nothing: the text is
+// cut there as before.
 TextInkMargins inkMargins(const ShapedText& shaped, const Layout& layout, double size, const TextRect& rect,
-                          double textHeight, double boxWidth, double boxHeight, double strokeRadius)
+                          double boxWidth, double boxHeight, double strokeRadius)
 {
     double left = 0.0;
     double top = 0.0;
@@ -1072,9 +1072,11 @@ TextInkMargins inkMargins(const ShapedText& shaped, const Layout& layout, double
     };
     forEachPlacedGlyph(shaped, layout, size, rect, -infinite, infinite, reach);
     const auto pixels = [](bool textInside, double past) { return textInside ? pixelsPast(past) : 0; };
-    return {pixels(rect.x > -kFitSlack, -left), pixels(rect.y > -kFitSlack, -top),
+    const double linesTop = rect.y + layout.inkAbove;
+    const double linesBottom = rect.y + layout.height - layout.inkBelow;
+    return {pixels(rect.x > -kFitSlack, -left), pixels(linesTop > -kFitSlack, -top),
             pixels(rect.x + rect.width < boxWidth + kFitSlack, right - boxWidth),
-            pixels(rect.y + textHeight < boxHeight + kFitSlack, bottom - boxHeight)};
+            pixels(linesBottom < boxHeight + kFitSlack, bottom - boxHeight)};
 }
 
 // Draws the laid-out lines in the text rectangle; a stroker turns each glyph into its outline band. Returns how
@@ -1161,8 +1163,9 @@ struct TextPlan
     bool stroked = false;
     int horizontal = 0;
     int vertical = 0;
-    // The text's own box (its lines' width and height, in whole points) and where it starts in the box the text is
-    // laid out in (the constraint's sides, else the text's own).
+    // The text's own box (its lines' width, and their height with the marks above the first and below the last, in
+    // whole points) and where it starts in the box the text is laid out in (the constraint's sides, else the
+    // text's own).
     double textWidth = 0.0;
     double textHeight = 0.0;
     double offsetX = 0.0;
@@ -1262,14 +1265,18 @@ bool planText(const char* text, const FontDefinition& definition, TextAlign alig
                 static_cast<long long>(kMaxTextBitmapPixels));
         return false;
     }
-    const auto spare = [](uint64_t box, double text, int placement) {
-        const double room = static_cast<double>(box) - text;
-        return placement == 2 ? room : placement == 3 ? room / 2.0 : 0.0;
-    };
-    plan.offsetX = spare(plan.boxWidth, plan.textWidth, plan.horizontal);
-    plan.offsetY = spare(plan.boxHeight, plan.textHeight, plan.vertical);
+    const auto share = [](int placement) { return placement == 2 ? 1.0 : placement == 3 ? 0.5 : 0.0; };
+    plan.offsetX = (static_cast<double>(plan.boxWidth) - plan.textWidth) * share(plan.horizontal);
+    // The text with the marks above its first line and below its last is aligned in the box; in a box with no room
+    // for them its lines stay where the alignment alone puts them, and the marks go to the margins.
+    const double lines = plan.textHeight - plan.layout.inkAbove - plan.layout.inkBelow;
+    const double room = static_cast<double>(plan.boxHeight) - lines;
+    const double inked = (room - plan.layout.inkAbove - plan.layout.inkBelow) * share(plan.vertical) +
+                         plan.layout.inkAbove;
+    const double plain = room * share(plan.vertical);
+    plan.offsetY = std::clamp(inked, std::min(plain, 0.0), std::max(plain, room)) - plan.layout.inkAbove;
     const TextRect rect{plan.offsetX, plan.offsetY, plan.textWidth, plan.horizontal};
-    plan.ink = inkMargins(plan.shaped, plan.layout, static_cast<double>(plan.fontSize), rect, plan.textHeight,
+    plan.ink = inkMargins(plan.shaped, plan.layout, static_cast<double>(plan.fontSize), rect,
                           static_cast<double>(plan.boxWidth), static_cast<double>(plan.boxHeight),
                           plan.stroked ? static_cast<double>(definition.stroke.strokeSize) / 2.0 : 0.0);
     plan.width = plan.boxWidth + static_cast<uint64_t>(plan.ink.left + plan.ink.right);
@@ -1377,6 +1384,23 @@ std::size_t StandInControl::getFallbackFaceLookups()
     FontStore& store = FontStore::instance();
     std::lock_guard<std::mutex> lock(store.mutex());
     return store.fallbackLookups();
+}
+
+std::vector<std::string> StandInControl::getSystemFontLines(const char* text, const FontDefinition& definition)
+{
+    FontStore& store = FontStore::instance();
+    std::lock_guard<std::mutex> lock(store.mutex());
+    std::vector<std::string> lines;
+    TextPlan plan;
+    if (!planText(text, definition, TextAlign::TOP_LEFT, store, false, plan))
+        return lines;
+    for (const Line& line : plan.layout.lines) {
+        const std::u32string& characters = plan.shaped.paragraphs[line.paragraph].text;
+        std::string shown;
+        StringUtils::UTF32ToUTF8(characters.substr(line.begin, line.shownEnd - line.begin), shown);
+        lines.push_back(std::move(shown));
+    }
+    return lines;
 }
 
 // ---- Fonts of the text views
