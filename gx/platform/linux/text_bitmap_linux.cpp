@@ -219,6 +219,33 @@ public:
 
     size_t fallbackLookups() const { return m_fallbackLookups; }
 
+    // A glyph's ink box in ems of its face, from its origin (up for y; left > right for a glyph without ink), read
+    // from HarfBuzz's extents once in the process.
+    struct GlyphInk
+    {
+        float left = 1.0f;
+        float right = 0.0f;
+        float bottom = 0.0f;
+        float top = 0.0f;
+    };
+    const GlyphInk& glyphInk(FT_Face face, hb_font_t* font, hb_codepoint_t glyph)
+    {
+        const auto [entry, added] = m_glyphInks.try_emplace(GlyphKey{face, glyph});
+        if (!added)
+            return entry->second;
+        hb_glyph_extents_t extents;
+        if (hb_font_get_glyph_extents(font, glyph, &extents) && extents.width != 0 && extents.height != 0) {
+            const double unitsPerEm = face->units_per_EM;
+            const double x = extents.x_bearing;
+            const double y = extents.y_bearing;
+            entry->second = {static_cast<float>(std::min(x, x + extents.width) / unitsPerEm),
+                             static_cast<float>(std::max(x, x + extents.width) / unitsPerEm),
+                             static_cast<float>(std::min(y, y + extents.height) / unitsPerEm),
+                             static_cast<float>(std::max(y, y + extents.height) / unitsPerEm)};
+        }
+        return entry->second;
+    }
+
     // ICU's line break iterator, made once (its rules and dictionaries load on first use); null when ICU has none.
     UBreakIterator* lineBreaks()
     {
@@ -389,12 +416,21 @@ private:
     std::unordered_map<FT_Face, hb_font_t*> m_shaperFonts;
     bool m_lineBreaksOpened = false;
     UBreakIterator* m_lineBreaks = nullptr;
+    using GlyphKey = std::pair<FT_Face, hb_codepoint_t>;
+    struct GlyphKeyHash
+    {
+        size_t operator()(const GlyphKey& key) const
+        {
+            return std::hash<const void*>()(key.first) ^ (static_cast<size_t>(key.second) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    std::unordered_map<GlyphKey, GlyphInk, GlyphKeyHash> m_glyphInks;
 };
 
 // ---- Shaping: each paragraph's runs shaped once, independent of the size
 
 // A glyph as shaping places it, in ems of its face; offsets move it from the pen, up for y. Its ink box is given
-// from its origin, up for y; a glyph without ink (a space) has an empty one.
+// from its origin, up for y; a glyph without ink (a space) has an empty one (left past right).
 struct ShapedGlyph
 {
     FT_Face face = nullptr;
@@ -403,7 +439,7 @@ struct ShapedGlyph
     double offsetX = 0.0;
     double offsetY = 0.0;
     size_t cluster = 0;
-    float inkLeft = 0.0f;
+    float inkLeft = 1.0f;
     float inkRight = 0.0f;
     float inkBottom = 0.0f;
     float inkTop = 0.0f;
@@ -438,6 +474,8 @@ struct Paragraph
     std::vector<FriBidiCharType> types;
     std::vector<FriBidiLevel> levels;
     FriBidiParType direction = FRIBIDI_PAR_LTR;
+    // Every level 0: each line shows its runs in their order.
+    bool leftToRight = true;
 };
 
 struct ShapedText
@@ -507,19 +545,10 @@ void shapeRun(Paragraph& paragraph, Run& run, FT_Face face, hb_script_t script, 
     for (unsigned int g = 0; g < count; ++g) {
         if (infos[g].cluster < run.begin || infos[g].cluster >= run.end)
             continue;
-        ShapedGlyph glyph{face, infos[g].codepoint, positions[g].x_advance / unitsPerEm,
-                          positions[g].x_offset / unitsPerEm, positions[g].y_offset / unitsPerEm, infos[g].cluster};
-        hb_glyph_extents_t extents;
-        if (hb_font_get_glyph_extents(font, infos[g].codepoint, &extents) && extents.width != 0 &&
-            extents.height != 0) {
-            const double x = extents.x_bearing;
-            const double y = extents.y_bearing;
-            glyph.inkLeft = static_cast<float>(std::min(x, x + extents.width) / unitsPerEm);
-            glyph.inkRight = static_cast<float>(std::max(x, x + extents.width) / unitsPerEm);
-            glyph.inkBottom = static_cast<float>(std::min(y, y + extents.height) / unitsPerEm);
-            glyph.inkTop = static_cast<float>(std::max(y, y + extents.height) / unitsPerEm);
-        }
-        run.glyphs.push_back(glyph);
+        const FontStore::GlyphInk& ink = store.glyphInk(face, font, infos[g].codepoint);
+        run.glyphs.push_back({face, infos[g].codepoint, positions[g].x_advance / unitsPerEm,
+                              positions[g].x_offset / unitsPerEm, positions[g].y_offset / unitsPerEm,
+                              infos[g].cluster, ink.left, ink.right, ink.bottom, ink.top});
         Cell& cell = paragraph.cells[infos[g].cluster];
         cell.advance += positions[g].x_advance / unitsPerEm;
         cell.clusterStart = true;
@@ -617,6 +646,8 @@ Paragraph shapeParagraph(const std::u32string& source, size_t from, size_t to, F
         paragraph.levels.assign(count, 0);
     }
     paragraph.direction = FRIBIDI_IS_RTL(direction) ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+    paragraph.leftToRight = std::all_of(paragraph.levels.begin(), paragraph.levels.end(),
+                                        [](FriBidiLevel level) { return level == 0; });
 
     const std::vector<hb_script_t> scripts = scriptsOf(paragraph.text);
     for (size_t begin = 0; begin < count;) {
@@ -631,27 +662,54 @@ Paragraph shapeParagraph(const std::u32string& source, size_t from, size_t to, F
     return paragraph;
 }
 
+using GlyphSpan = std::pair<std::vector<ShapedGlyph>::const_iterator, std::vector<ShapedGlyph>::const_iterator>;
+
+// The glyphs of a run's characters [begin, end), in display order: a run's glyphs go along its characters, forwards
+// or backwards.
+GlyphSpan glyphsOf(const Paragraph& paragraph, const Run& run, size_t begin, size_t end)
+{
+    const bool backwards = FRIBIDI_LEVEL_IS_RTL(paragraph.levels[run.begin]);
+    const auto before = [backwards](size_t at) {
+        return [at, backwards](const ShapedGlyph& glyph) {
+            return backwards ? glyph.cluster >= at : glyph.cluster < at;
+        };
+    };
+    const auto from = std::partition_point(run.glyphs.begin(), run.glyphs.end(), before(backwards ? end : begin));
+    return {from, std::partition_point(from, run.glyphs.end(), before(backwards ? begin : end))};
+}
+
 // Puts the lines of a paragraph in display order. FriBidi reorders a line in place within arrays of the whole
 // paragraph, touching only the line's part, so a drawing makes them once per paragraph, not once per line.
 class LineOrder
 {
 public:
-    explicit LineOrder(const Paragraph& paragraph)
-        : m_paragraph(paragraph), m_levels(paragraph.levels), m_order(paragraph.text.size()),
-          m_shownAt(paragraph.text.size())
+    // A paragraph all left to right shows its runs in their order: it needs no arrays of its own.
+    explicit LineOrder(const Paragraph& paragraph) : m_paragraph(paragraph)
     {
+        if (paragraph.leftToRight)
+            return;
+        m_levels = paragraph.levels;
+        m_order.resize(paragraph.text.size());
+        m_shownAt.resize(paragraph.text.size());
         for (size_t i = 0; i < m_order.size(); ++i)
             m_order[i] = static_cast<FriBidiStrIndex>(i);
     }
 
     // The glyphs of the characters [begin, end) as one line shows them, from the left: the line's part of each run
     // in display order, each keeping the glyphs its shaping gave.
-    std::vector<ShapedGlyph> glyphs(size_t begin, size_t end)
+    std::vector<GlyphSpan> glyphs(size_t begin, size_t end)
     {
-        std::vector<ShapedGlyph> glyphs;
+        std::vector<GlyphSpan> glyphs;
         const Paragraph& paragraph = m_paragraph;
-        if (end <= begin || end > m_levels.size())
+        if (end <= begin || end > paragraph.text.size())
             return glyphs;
+        const auto firstRun = std::upper_bound(paragraph.runs.begin(), paragraph.runs.end(), begin,
+                                               [](size_t at, const Run& run) { return at < run.end; });
+        if (paragraph.leftToRight) {
+            for (auto run = firstRun; run != paragraph.runs.end() && run->begin < end; ++run)
+                glyphs.push_back(glyphsOf(paragraph, *run, std::max(run->begin, begin), std::min(run->end, end)));
+            return glyphs;
+        }
         if (fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT, paragraph.types.data(),
                                  static_cast<FriBidiStrIndex>(end - begin), static_cast<FriBidiStrIndex>(begin),
                                  paragraph.direction, m_levels.data(), nullptr, m_order.data()) == 0)
@@ -669,8 +727,6 @@ public:
             size_t shownAt;
         };
         std::vector<Piece> pieces;
-        const auto firstRun = std::upper_bound(paragraph.runs.begin(), paragraph.runs.end(), begin,
-                                               [](size_t at, const Run& run) { return at < run.end; });
         for (auto run = firstRun; run != paragraph.runs.end() && run->begin < end; ++run) {
             const size_t last = std::min(run->end, end);
             for (size_t from = std::max(run->begin, begin); from < last;) {
@@ -683,20 +739,8 @@ public:
             }
         }
         std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.shownAt < b.shownAt; });
-        for (const Piece& piece : pieces) {
-            // A run's glyphs go along its characters, forwards or backwards.
-            const std::vector<ShapedGlyph>& runGlyphs = piece.run->glyphs;
-            const bool backwards = FRIBIDI_LEVEL_IS_RTL(paragraph.levels[piece.run->begin]);
-            const auto before = [backwards](size_t at) {
-                return [at, backwards](const ShapedGlyph& glyph) {
-                    return backwards ? glyph.cluster >= at : glyph.cluster < at;
-                };
-            };
-            const auto from = std::partition_point(runGlyphs.begin(), runGlyphs.end(),
-                                                   before(backwards ? piece.end : piece.begin));
-            const auto to = std::partition_point(from, runGlyphs.end(), before(backwards ? piece.begin : piece.end));
-            glyphs.insert(glyphs.end(), from, to);
-        }
+        for (const Piece& piece : pieces)
+            glyphs.push_back(glyphsOf(paragraph, *piece.run, piece.begin, piece.end));
         return glyphs;
     }
 
@@ -768,15 +812,14 @@ int pixelsPast(double past)
 }
 
 // Whether the glyph draws ink at the size, widened by a stroke's radius: not a space, and not too large to
-// rasterise (the drawing leaves such a glyph out).
-bool drawsInk(const ShapedGlyph& glyph, double size, double strokeRadius)
+// rasterise (as textBitmapFits judges, with the largest side given; the drawing leaves such a glyph out).
+bool drawsInk(const ShapedGlyph& glyph, double size, double strokeRadius, double largestSide)
 {
     if (!glyph.face || !(glyph.inkRight > glyph.inkLeft))
         return false;
-    const double width = (glyph.inkRight - glyph.inkLeft) * size + 2.0 * strokeRadius;
-    const double height = (glyph.inkTop - glyph.inkBottom) * size + 2.0 * strokeRadius;
-    return width < kUnconstrained && height < kUnconstrained &&
-           textBitmapFits(static_cast<int64_t>(width) + 2, static_cast<int64_t>(height) + 2);
+    const double width = (glyph.inkRight - glyph.inkLeft) * size + 2.0 * strokeRadius + 2.0;
+    const double height = (glyph.inkTop - glyph.inkBottom) * size + 2.0 * strokeRadius + 2.0;
+    return width <= largestSide && height <= largestSide && width * height <= static_cast<double>(kMaxTextBitmapPixels);
 }
 
 // The highest and lowest ink of a line's glyphs, in points above its baseline (up for y); (0, 0) without ink.
@@ -784,14 +827,17 @@ std::pair<double, double> lineInk(const Paragraph& paragraph, const Line& line, 
 {
     double top = 0.0;
     double bottom = 0.0;
+    const double largestSide = getMaxTextBitmapSize();
     const auto firstRun = std::upper_bound(paragraph.runs.begin(), paragraph.runs.end(), line.begin,
                                            [](size_t at, const Run& run) { return at < run.end; });
     for (auto run = firstRun; run != paragraph.runs.end() && run->begin < line.shownEnd; ++run) {
-        for (const ShapedGlyph& glyph : run->glyphs) {
-            if (glyph.cluster < line.begin || glyph.cluster >= line.shownEnd || !drawsInk(glyph, size, 0.0))
+        const auto [from, to] = glyphsOf(paragraph, *run, std::max(run->begin, line.begin),
+                                         std::min(run->end, line.shownEnd));
+        for (auto glyph = from; glyph != to; ++glyph) {
+            if (!drawsInk(*glyph, size, 0.0, largestSide))
                 continue;
-            top = std::max(top, (glyph.offsetY + glyph.inkTop) * size);
-            bottom = std::min(bottom, (glyph.offsetY + glyph.inkBottom) * size);
+            top = std::max(top, (glyph->offsetY + glyph->inkTop) * size);
+            bottom = std::min(bottom, (glyph->offsetY + glyph->inkBottom) * size);
         }
     }
     return {top, bottom};
@@ -1023,7 +1069,7 @@ struct TextRect
 };
 
 // Visits each glyph of the laid-out lines at the size with its origin in the text rectangle, line by line from the
-// left, passing over lines whose box lies more than an em outside the rows [top, bottom).
+// left, passing over lines whose box lies outside the rows [top, bottom).
 template <typename Visit>
 void forEachPlacedGlyph(const ShapedText& shaped, const Layout& layout, double size, const TextRect& rect, double top,
                         double bottom, Visit&& visit)
@@ -1033,7 +1079,7 @@ void forEachPlacedGlyph(const ShapedText& shaped, const Layout& layout, double s
         const Line& line = layout.lines[lineIndex];
         const double baseline =
             rect.y + layout.inkAbove + static_cast<double>(lineIndex) * layout.lineAdvance + layout.ascent;
-        if (baseline - layout.ascent - size >= bottom || baseline + layout.lineHeight + size < top)
+        if (baseline - layout.ascent >= bottom || baseline + layout.lineHeight < top)
             continue;
         double penX = rect.x;
         if (rect.horizontal == 2)
@@ -1042,9 +1088,11 @@ void forEachPlacedGlyph(const ShapedText& shaped, const Layout& layout, double s
             penX += (rect.width - line.width) / 2.0;
         if (!order || &order->paragraph() != &shaped.paragraphs[line.paragraph])
             order = std::make_unique<LineOrder>(shaped.paragraphs[line.paragraph]);
-        for (const ShapedGlyph& glyph : order->glyphs(line.begin, line.shownEnd)) {
-            visit(glyph, penX + glyph.offsetX * size, baseline - glyph.offsetY * size);
-            penX += glyph.advance * size;
+        for (const auto& [from, to] : order->glyphs(line.begin, line.shownEnd)) {
+            for (auto glyph = from; glyph != to; ++glyph) {
+                visit(*glyph, penX + glyph->offsetX * size, baseline - glyph->offsetY * size);
+                penX += glyph->advance * size;
+            }
         }
     }
 }
@@ -1062,8 +1110,9 @@ TextInkMargins inkMargins(const ShapedText& shaped, const Layout& layout, double
     double right = boxWidth;
     double bottom = boxHeight;
     const double infinite = std::numeric_limits<double>::infinity();
+    const double largestSide = getMaxTextBitmapSize();
     const auto reach = [&](const ShapedGlyph& glyph, double originX, double originY) {
-        if (!drawsInk(glyph, size, strokeRadius))
+        if (!drawsInk(glyph, size, strokeRadius, largestSide))
             return;
         left = std::min(left, originX + glyph.inkLeft * size - strokeRadius);
         right = std::max(right, originX + glyph.inkRight * size + strokeRadius);
