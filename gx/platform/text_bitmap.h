@@ -44,8 +44,9 @@ inline bool textBitmapFits(int64_t width, int64_t height)
 
 /**
  * Whole pixels by which a text's bitmap reaches past the box its text is laid out in (the definition's dimensions,
- * or the measured text where a side is 0), on each side: room for ink that the box does not hold, such as marks above
- * the first line or below the last, or a stroke. The box is what a label reports as its size.
+ * or the measured text where a side is 0), on each side: room for ink that the box does not hold, such as a letter
+ * past its advance, a stroke, or marks in a fixed box with no room for them. The box is what a label reports as its
+ * size; a measured text's box already holds the marks above its first line and below its last.
  */
 struct TextInkMargins
 {

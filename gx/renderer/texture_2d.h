@@ -170,7 +170,7 @@ public:
     /** Size in points: pixels ÷ the director's content scale factor. */
     Size getContentSize() const;
     /** Where the text's box lies in a texture initWithString made, in points from the bottom left (the rest holds
-     *  ink past the box, such as marks above the first line); the whole texture for any other. */
+     *  ink past the box, such as a letter past its advance or an outline); the whole texture for any other. */
     Rect getTextBox() const;
     bool hasPremultipliedAlpha() const { return m_hasPremultipliedAlpha; }
     bool hasMipmaps() const { return m_hasMipmaps; }

@@ -233,8 +233,8 @@ public:
      *  label does not shape it again to draw it while neither changes. */
     size_t bitmapBytesFor(const std::string& text, const Size& box = Size::ZERO) const;
     /** The size of the bitmap a system-font label draws, in points (updating dirty content first): its content size
-     *  grown by the ink that reaches past it (marks above the first line or below the last, a stroke); zero without
-     *  one. */
+     *  grown by the ink that reaches past it (a letter past its advance, an outline, marks a fixed box has no room
+     *  for); zero without one. */
     Size getSystemFontBitmapSize() const;
     /** What an atlas font's text builds: 96 bytes a glyph quad, one a character but line breaks, at most
      *  kMaxStringLength of them. */

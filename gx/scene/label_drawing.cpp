@@ -168,7 +168,7 @@ void Label::createSpriteForSystemFont(const FontDefinition& fontDefinition)
     m_textSprite->setCameraMask(getCameraMask(), true);
     m_textSprite->setGlobalZOrder(getGlobalZOrder());
     m_textSprite->setAnchorPoint(Vec2::ZERO);
-    // The label is the text's box; the bitmap's ink past it (marks above the first line, a stroke) lies outside.
+    // The label is the text's box; the bitmap's ink past it (a letter past its advance, an outline) lies outside.
     m_textSprite->setPosition(textBoxPlace(m_textSprite));
     setContentSize(m_textSprite->getTexture()->getTextBox().size);
     if (m_blendFuncDirty)

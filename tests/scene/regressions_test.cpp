@@ -2904,7 +2904,8 @@ std::pair<int, int> inkRowsAround(const std::vector<unsigned char>& frame, int w
 // The system-font stand-in's bitmap was the named face's line box: Thai tone marks, Vietnamese double accents, an
 // Arabic shadda with its vowel and marks a fallback face draws below the named face's descent were cut from the first
 // and last lines of labels and of the widgets drawing through them. The text's box now grows by the whole pixels
-// such marks pass its lines' boxes by, so they are drawn whole, inside the box, wherever it is aligned.
+// such marks pass its lines' boxes by, so they are drawn whole: inside a box aligned either way, and around a fixed
+// box with no room for them.
 TEST(Regression, Issue199_SystemFontMarksAboveTheFirstLineAndBelowTheLastAreDrawnWhole)
 {
     constexpr int kWidth = 480;
