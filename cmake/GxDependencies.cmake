@@ -16,6 +16,7 @@ set(_gx_pkg_modules
   fontconfig=fontconfig
   harfbuzz=harfbuzz
   fribidi=fribidi
+  icu=icu-uc
   png=libpng
   jpeg=libjpeg
   zlib=zlib

@@ -14,8 +14,10 @@ packages=(
   libwebsockets-dev libuv1-dev libcurl4-openssl-dev
   # text and images
   libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core libpng-dev libjpeg-dev
-  # shaping and bidirectional order of system-font text
-  libharfbuzz-dev libfribidi-dev
+  # shaping, bidirectional order and line breaking of system-font text
+  libharfbuzz-dev libfribidi-dev libicu-dev
+  # system fonts of the scripts DejaVu lacks: Thai, Devanagari, Bengali, Chinese and Japanese
+  fonts-tlwg-garuda-ttf fonts-lohit-deva fonts-lohit-beng-bengali fonts-wqy-microhei
   # data formats
   libtinyxml2-dev librapidxml-dev rapidjson-dev libflatbuffers-dev flatbuffers-compiler uthash-dev
   # geometry (Debian has no poly2tri: GEOS serves the triangulation)

@@ -31,9 +31,11 @@ public:
     static void setMultipleTouchEnabled(bool isEnabled);
     /** The operating system's version as text, such as "11.0". */
     static std::string getSystemVersion();
-    /** Renders text in a system font into premultiplied RGBA pixels; empty data when nothing can be drawn. */
+    /** Renders text in a system font into premultiplied RGBA pixels; empty data when nothing can be drawn. The
+     *  bitmap may reach past the text's box by the ink margins (text_bitmap.h), set when asked for. */
     static Data getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align,
-                                      int& outWidth, int& outHeight, bool& outHasPremultipliedAlpha);
+                                      int& outWidth, int& outHeight, bool& outHasPremultipliedAlpha,
+                                      TextInkMargins* outInk = nullptr);
 };
 
 } // namespace gx

@@ -43,18 +43,33 @@ inline bool textBitmapFits(int64_t width, int64_t height)
 }
 
 /**
+ * Whole pixels by which a text's bitmap reaches past the box its text is laid out in (the definition's dimensions,
+ * or the measured text where a side is 0), on each side: room for ink that the box does not hold, such as a letter
+ * past its advance, a stroke, or marks in a fixed box with no room for them. The box is what a label reports as its
+ * size; a measured text's box already holds the marks above its first line and below its last.
+ */
+struct TextInkMargins
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+/**
  * Draws UTF-8 text with the definition's font, box, colours, stroke and overflow into width × height × 4 bytes of
- * premultiplied RGBA, rows from the top, and sets the out values (0, 0, false on failure). Empty data when there is
- * nothing to draw: no text, no usable font, invalid UTF-8, a font size of 0 or less, an empty measured size, or a
- * bitmap, or a glyph's square at the font size with its stroke, that textBitmapFits refuses (logged, before anything
- * that size is allocated).
+ * premultiplied RGBA, rows from the top, and sets the out values (0, 0, false and no margins on failure): the bitmap
+ * is the box grown by the ink margins. Empty data when there is nothing to draw: no text, no usable font, invalid
+ * UTF-8, a font size of 0 or less, an empty measured size, or a box, or a glyph's square at the font size with its
+ * stroke, that textBitmapFits refuses (logged, before anything that size is allocated); where the margins would make
+ * the bitmap too large, there are none and the ink is cut at the box.
  */
 Data getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align, int& outWidth,
-                           int& outHeight, bool& outHasPremultipliedAlpha);
+                           int& outHeight, bool& outHasPremultipliedAlpha, TextInkMargins* outInk = nullptr);
 
-/** The sides of the bitmap getTextureDataForText would draw, without drawing it; false, with (0, 0), where it would
- *  give empty data (a size it refuses logged as it logs it). */
+/** The sides of the bitmap getTextureDataForText would draw, and its ink margins, without drawing it; false, with
+ *  (0, 0), where it would give empty data (a size it refuses logged as it logs it). */
 bool measureTextBitmap(const char* text, const FontDefinition& definition, TextAlign align, int& outWidth,
-                       int& outHeight);
+                       int& outHeight, TextInkMargins* outInk = nullptr);
 
 } // namespace gx

@@ -341,15 +341,17 @@ bool Texture2D::initWithString(const char* text, const std::string& fontName, fl
 }
 
 bool Texture2D::stringBitmapSize(const char* text, const FontDefinition& fontDefinition, int& outWidth,
-                                 int& outHeight)
+                                 int& outHeight, TextInkMargins* outInk)
 {
     outWidth = 0;
     outHeight = 0;
+    if (outInk)
+        *outInk = TextInkMargins();
     const unsigned align = alignmentCode(fontDefinition.alignment, fontDefinition.vertAlignment);
     if (!text || text[0] == '\0' || align == 0)
         return false;
     return measureTextBitmap(text, pixelDefinition(fontDefinition), static_cast<TextAlign>(align), outWidth,
-                             outHeight);
+                             outHeight, outInk);
 }
 
 size_t Texture2D::stringBitmapBytes(const char* text, const FontDefinition& fontDefinition)
@@ -373,8 +375,9 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& fontDefin
     int width = 0;
     int height = 0;
     bool premultiplied = false;
+    TextInkMargins ink;
     Data data = Device::getTextureDataForText(text, scaled, static_cast<TextAlign>(align), width, height,
-                                              premultiplied);
+                                              premultiplied, &ink);
     if (data.isNull() || width <= 0 || height <= 0 || data.getSize() < static_cast<int64_t>(width) * height * 4)
         return false;
 
@@ -394,6 +397,11 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& fontDefin
                                 false);
     }
     m_hasPremultipliedAlpha = premultiplied;
+    if (uploaded) {
+        m_textBoxInPixels = Rect(static_cast<float>(ink.left), static_cast<float>(ink.bottom),
+                                 static_cast<float>(width - ink.left - ink.right),
+                                 static_cast<float>(height - ink.top - ink.bottom));
+    }
     return uploaded;
 }
 
@@ -458,6 +466,7 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsCount, Pix
     }
 
     m_contentSize = Size(static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh));
+    m_textBoxInPixels = Rect();
     m_pixelsWide = pixelsWide;
     m_pixelsHigh = pixelsHigh;
     m_pixelFormat = pixelFormat;
@@ -620,6 +629,15 @@ Size Texture2D::getContentSize() const
 {
     const float scale = Director::getInstance()->getContentScaleFactor();
     return Size(m_contentSize.width / scale, m_contentSize.height / scale);
+}
+
+Rect Texture2D::getTextBox() const
+{
+    if (m_textBoxInPixels.size.width <= 0.0f || m_textBoxInPixels.size.height <= 0.0f)
+        return Rect(Vec2::ZERO, getContentSize());
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    return Rect(m_textBoxInPixels.origin.x / scale, m_textBoxInPixels.origin.y / scale,
+                m_textBoxInPixels.size.width / scale, m_textBoxInPixels.size.height / scale);
 }
 
 unsigned int Texture2D::getBitsPerPixelForFormat() const

@@ -17,6 +17,7 @@ namespace gx {
 class GLProgram;
 class Image;
 class SpriteFrame;
+struct TextInkMargins;
 
 /** One level of pixel data handed to a texture upload. */
 struct MipmapInfo
@@ -97,12 +98,14 @@ public:
     /** Uploads the image converted to the format (NONE and AUTO keep the image's own; images with levels and
      *  compressed images keep theirs). */
     bool initWithImage(Image* image, PixelFormat format);
-    /** Renders the text with the platform's text renderer (sizes scaled by the content scale factor). */
+    /** Renders the text with the platform's text renderer (sizes scaled by the content scale factor). The texture
+     *  may reach past the text's box by the ink of glyphs the box does not hold (getTextBox). */
     bool initWithString(const char* text, const FontDefinition& fontDefinition);
-    /** The sides in pixels of the bitmap initWithString would render for the text, measured without rendering it;
-     *  false, with (0, 0), when it would render none (a size the renderer refuses is logged). */
+    /** The sides in pixels of the bitmap initWithString would render for the text, measured without rendering it,
+     *  and by how much it reaches past the text's box (outInk); false, with (0, 0), when it would render none (a
+     *  size the renderer refuses is logged). */
     static bool stringBitmapSize(const char* text, const FontDefinition& fontDefinition, int& outWidth,
-                                 int& outHeight);
+                                 int& outHeight, TextInkMargins* outInk = nullptr);
     /** The bytes of that bitmap (width × height × 4); 0 when it would render none. */
     static size_t stringBitmapBytes(const char* text, const FontDefinition& fontDefinition);
     /** The same with a definition of white text built from the arguments. */
@@ -171,6 +174,9 @@ public:
     const Size& getContentSizeInPixels() const { return m_contentSize; }
     /** Size in points: pixels ÷ the director's content scale factor. */
     Size getContentSize() const;
+    /** Where the text's box lies in a texture initWithString made, in points from the bottom left (the rest holds
+     *  ink past the box, such as a letter past its advance or an outline); the whole texture for any other. */
+    Rect getTextBox() const;
     bool hasPremultipliedAlpha() const { return m_hasPremultipliedAlpha; }
     bool hasMipmaps() const { return m_hasMipmaps; }
     /** The separate alpha texture of a colour-only texture (retained); a null argument does nothing. */
@@ -205,6 +211,8 @@ private:
     float m_maxS = 0.0f;
     float m_maxT = 0.0f;
     Size m_contentSize;
+    // In pixels; empty when the texture holds no text.
+    Rect m_textBoxInPixels;
     bool m_hasPremultipliedAlpha = false;
     bool m_hasMipmaps = false;
     bool m_antialiasEnabled = true;

@@ -507,6 +507,22 @@ size_t Label::letterBytesFor(const std::string& text) const
     return characterCount(text) * sizeof(V3F_C4B_T2F_Quad);
 }
 
+Size Label::getSystemFontBitmapSize() const
+{
+    getContentSize();
+    if (m_textSprite)
+        return m_textSprite->getContentSize();
+    if (!m_bitmapPending)
+        return Size::ZERO;
+    // Measured, not drawn yet: the bitmap its next visit draws.
+    int wide = 0;
+    int high = 0;
+    if (!Texture2D::stringBitmapSize(m_utf8Text.c_str(), getFontDefinition(), wide, high))
+        return Size::ZERO;
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    return Size(static_cast<float>(wide) / scale, static_cast<float>(high) / scale);
+}
+
 size_t Label::bitmapBytesFor(const std::string& text, const Size& box) const
 {
     if (text.empty() || (m_fontAtlas && !m_systemFontDirty))

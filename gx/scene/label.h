@@ -30,6 +30,7 @@ class LabelLetter;
 class Sprite;
 class SpriteBatchNode;
 class Texture2D;
+struct TextInkMargins;
 
 /** Effects a label can draw with; disableEffect takes ALL for every one. */
 enum class LabelEffect : int32_t
@@ -233,6 +234,10 @@ public:
      *  draws in the box. A text that fits no bitmap gives 0 (logged) and is remembered with what sized it: the
      *  label does not shape it again to draw it while neither changes. */
     size_t bitmapBytesFor(const std::string& text, const Size& box = Size::ZERO) const;
+    /** The size of the bitmap a system-font label draws, in points (updating dirty content first): its content size
+     *  grown by the ink that reaches past it (a letter past its advance, an outline, marks a fixed box has no room
+     *  for); zero without one. */
+    Size getSystemFontBitmapSize() const;
     /** What an atlas font's text builds: 96 bytes a glyph quad, one a character but line breaks, at most
      *  kMaxStringLength of them. */
     static size_t glyphQuadBytes(const std::string& text);
@@ -372,10 +377,10 @@ protected:
     void drawQuadsOfBatchNodes();
     void updateLetterSprites();
     void createSpriteForSystemFont(const FontDefinition& fontDefinition);
-    /** The sides in pixels of the bitmap of the text with the definition, measured without drawing it; (0, 0),
-     *  remembering the text, when it fits no bitmap. */
+    /** The sides in pixels of the bitmap of the text with the definition, measured without drawing it, and how far
+     *  it reaches past the text's box (outInk); (0, 0), remembering the text, when it fits no bitmap. */
     void measureSystemFontText(const std::string& text, const FontDefinition& definition, int& pixelsWide,
-                               int& pixelsHigh) const;
+                               int& pixelsHigh, TextInkMargins* outInk = nullptr) const;
     /** Brings the content size up to date: a system-font text is measured, its bitmap left to the next visit;
      *  atlas fonts are laid out. */
     void measureContent();

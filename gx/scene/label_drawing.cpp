@@ -13,6 +13,7 @@
 #include "gx/renderer/vertex_types.h"
 #include "gx/director/director.h"
 #include "gx/director/internal/release_and_clear.h"
+#include "gx/platform/text_bitmap.h"
 #include "gx/scene/camera.h"
 #include "gx/scene/draw_node.h"
 #include "gx/scene/font_atlas.h"
@@ -56,6 +57,12 @@ bool sameSizing(const FontDefinition& a, const FontDefinition& b)
            a.enableWrap == b.enableWrap && a.overflow == b.overflow;
 }
 
+// Where a sprite of a system-font text goes in its label so that its text's box lies on the label's.
+Vec2 textBoxPlace(const Sprite* sprite)
+{
+    return -sprite->getTexture()->getTextBox().origin;
+}
+
 } // namespace
 
 // ---- Section: content
@@ -77,17 +84,19 @@ void Label::measureContent()
             leaveFontAtlas();
         int wide = 0;
         int high = 0;
+        TextInkMargins ink;
         const FontDefinition definition = getFontDefinition();
         if (!m_utf8Text.empty() && !findUnfit(m_utf8Text, definition))
-            measureSystemFontText(m_utf8Text, definition, wide, high);
+            measureSystemFontText(m_utf8Text, definition, wide, high, &ink);
         if (wide > 0 && high > 0) {
             // What was drawn for the text before goes now: nothing may take it for the text measured.
             detail::releaseAndClear(m_textSprite);
             detail::releaseAndClear(m_shadowNode);
             m_currentLabelType = LabelType::SYSTEM_FONT;
-            // As the texture drawn from it sizes itself.
+            // The text's box, as the sprite drawn from it sizes the label; the ink past it lies outside.
             const float scale = Director::getInstance()->getContentScaleFactor();
-            setContentSize(Size(static_cast<float>(wide) / scale, static_cast<float>(high) / scale));
+            setContentSize(Size(static_cast<float>(wide - ink.left - ink.right) / scale,
+                                static_cast<float>(high - ink.top - ink.bottom) / scale));
             m_contentDirty = false;
             m_bitmapPending = true;
             return;
@@ -139,7 +148,7 @@ void Label::updateUnderline()
             m_underlineNode->drawLine(Vec2(x, y), Vec2(x + m_linesWidth[i], y), color);
         }
     } else if (m_textSprite) {
-        const Size size = m_textSprite->getContentSize();
+        const Size& size = m_contentSize;
         m_underlineNode->setLineWidth(size.height * m_autoScaleFactor / 24.0f);
         const float y = m_strikethroughEnabled ? size.height / 2.0f : 0.0f;
         m_underlineNode->drawLine(Vec2(0.0f, y), Vec2(size.width, y), color);
@@ -147,9 +156,10 @@ void Label::updateUnderline()
 }
 
 void Label::measureSystemFontText(const std::string& text, const FontDefinition& definition, int& pixelsWide,
-                                  int& pixelsHigh) const
+                                  int& pixelsHigh, TextInkMargins* outInk) const
 {
-    if (Texture2D::stringBitmapSize(text.c_str(), definition, pixelsWide, pixelsHigh) || findUnfit(text, definition))
+    if (Texture2D::stringBitmapSize(text.c_str(), definition, pixelsWide, pixelsHigh, outInk) ||
+        findUnfit(text, definition))
         return;
     // At most the natural one and the one in a box are drawn: older ones are let go.
     if (m_unfitTexts.size() == 2)
@@ -164,10 +174,11 @@ float Label::measureSystemFontWidth(const std::string& text) const
     const FontDefinition definition = getFontDefinition();
     int width = 0;
     int height = 0;
-    if (findUnfit(text, definition) || !Texture2D::stringBitmapSize(text.c_str(), definition, width, height))
+    TextInkMargins ink;
+    if (findUnfit(text, definition) || !Texture2D::stringBitmapSize(text.c_str(), definition, width, height, &ink))
         return 0.0f;
-    // As the texture's content size.
-    return static_cast<float>(width) / Director::getInstance()->getContentScaleFactor();
+    // As the text's box, which the label takes as its size.
+    return static_cast<float>(width - ink.left - ink.right) / Director::getInstance()->getContentScaleFactor();
 }
 
 Label::UnfitText* Label::findUnfit(const std::string& text, const FontDefinition& definition) const
@@ -206,7 +217,9 @@ void Label::createSpriteForSystemFont(const FontDefinition& fontDefinition)
     m_textSprite->setCameraMask(getCameraMask(), true);
     m_textSprite->setGlobalZOrder(getGlobalZOrder());
     m_textSprite->setAnchorPoint(Vec2::ZERO);
-    setContentSize(m_textSprite->getContentSize());
+    // The label is the text's box; the bitmap's ink past it (a letter past its advance, an outline) lies outside.
+    m_textSprite->setPosition(textBoxPlace(m_textSprite));
+    setContentSize(m_textSprite->getTexture()->getTextBox().size);
     if (m_blendFuncDirty)
         m_textSprite->setBlendFunc(m_blendFunc);
     m_textSprite->retain();
@@ -241,7 +254,7 @@ void Label::createShadowSpriteForSystemFont(const FontDefinition& fontDefinition
     m_shadowNode->setCameraMask(getCameraMask(), true);
     m_shadowNode->setGlobalZOrder(getGlobalZOrder());
     m_shadowNode->setAnchorPoint(Vec2::ZERO);
-    m_shadowNode->setPosition(Vec2(m_shadowOffset.width, m_shadowOffset.height));
+    m_shadowNode->setPosition(textBoxPlace(m_shadowNode) + Vec2(m_shadowOffset.width, m_shadowOffset.height));
     m_shadowNode->retain();
     m_shadowNode->updateDisplayedColor(m_displayedColor);
     m_shadowNode->updateDisplayedOpacity(m_displayedOpacity);
@@ -320,7 +333,8 @@ void Label::enableShadow(const Color4B& shadowColor, const Size& offset, int /*b
                 detail::releaseAndClear(m_shadowNode);
                 createShadowSpriteForSystemFont(definition);
             } else {
-                m_shadowNode->setPosition(Vec2(m_shadowOffset.width, m_shadowOffset.height));
+                m_shadowNode->setPosition(textBoxPlace(m_shadowNode) +
+                                          Vec2(m_shadowOffset.width, m_shadowOffset.height));
             }
         } else {
             createShadowSpriteForSystemFont(definition);

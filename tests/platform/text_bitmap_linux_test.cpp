@@ -6,6 +6,7 @@
 #include "tests/files/file_test_support.h"
 #include "tests/support/base/largest_allocation.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/requirements.h"
 #include "tests/support/test_font.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace gx {
@@ -535,6 +537,164 @@ TEST(Regression, Issue193_ALettersFallbackFaceIsLookedUpOncePerProcess)
     // Letters the text's own font holds need none.
     EXPECT_FALSE(render("Hello, world", definitionOf(16)).data.isNull());
     EXPECT_EQ(before + 4096 + 10, StandInControl::getFallbackFaceLookups());
+}
+
+// System-font paragraphs broke where no device breaks them: a Chinese or Japanese line began with "。" or "！" (a
+// last line held only "。"), and Thai broke inside its words (ในป|ระโยค). The stand-in now breaks where ICU's line
+// break iterator allows, by the Unicode line-breaking rules, with its dictionary for Thai.
+TEST(Regression, Issue199_SystemFontLinesBreakByTheUnicodeRulesAndThaiBetweenWords)
+{
+    GX_REQUIRE_SCRIPT_FONT(test::kChineseJapaneseFont);
+    GX_REQUIRE_SCRIPT_FONT(test::kThaiFont);
+    // No line begins with a closing mark or ends with an opening one.
+    const std::u32string closing = U"。、，！？」』）：；";
+    const std::u32string opening = U"「『（";
+    const struct
+    {
+        const char* what;
+        std::vector<std::u32string> words; // a line holds whole ones; a single string: any of its characters
+        int narrowest;                     // the narrowest box tried, which the widest word fits
+    } cases[] = {
+        {"Japanese", {U"ゲームへようこそ。コインを二百五十枚持っています。"}, 80},
+        {"Chinese", {U"欢迎来到游戏世界，你有二百五十枚金币。"}, 80},
+        {"Chinese with quotes", {U"他说：「我们出发吧！」然后走了。"}, 80},
+        {"Thai",
+         {U"ช่อง", U"ว่าง", U"ใน", U"ประโยค", U"ภาษา", U"ไทย", U"ไม่", U"มี", U"การ", U"เว้น", U"วรรค", U"ระหว่าง", U"คำ"},
+         80},
+        {"Thai, a second sentence",
+         {U"ผู้", U"เล่น", U"ทุก", U"คน", U"ได้", U"รับ", U"เหรียญ", U"ทอง", U"เมื่อ", U"เริ่ม", U"เล่น", U"เกม"}, 80},
+        {"French: at spaces and after hyphens", {U"Aujourd'hui, ", U"l'arc-", U"en-", U"ciel ", U"apparaît."}, 140},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::u32string> words = c.words;
+        if (words.size() == 1) {
+            words.clear();
+            for (const char32_t ch : c.words[0])
+                words.push_back(std::u32string(1, ch));
+        }
+        std::string text;
+        for (const std::u32string& word : words) {
+            std::string piece;
+            ASSERT_TRUE(StringUtils::UTF32ToUTF8(word, piece));
+            text += piece;
+        }
+        for (int width = c.narrowest; width <= 300; width += 20) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(width));
+            const std::vector<std::string> lines = StandInControl::getSystemFontLines(text.c_str(),
+                                                                                      definitionOf(20, width));
+            ASSERT_FALSE(lines.empty());
+            size_t word = 0;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                std::u32string line;
+                ASSERT_TRUE(StringUtils::UTF8ToUTF32(lines[i], line));
+                ASSERT_FALSE(line.empty()) << i;
+                EXPECT_TRUE(i == 0 || closing.find(line.front()) == std::u32string::npos) << lines[i];
+                EXPECT_TRUE(i + 1 == lines.size() || opening.find(line.back()) == std::u32string::npos) << lines[i];
+                // The line is whole words in order, the spaces after its last one hanging unshown.
+                std::u32string taken;
+                while (word < words.size() && taken.size() < line.size())
+                    taken += words[word++];
+                while (!taken.empty() && taken.back() == U' ')
+                    taken.pop_back();
+                EXPECT_EQ(taken, line) << "line " << i << ": " << lines[i];
+                // It fits the box.
+                int lineWidth = 0;
+                int lineHeight = 0;
+                EXPECT_TRUE(measureTextBitmap(lines[i].c_str(), definitionOf(20), TextAlign::TOP_LEFT, lineWidth,
+                                              lineHeight));
+                EXPECT_LE(lineWidth, width) << lines[i];
+            }
+            EXPECT_EQ(word, words.size()) << "every word shown";
+            if (width <= 140) {
+                EXPECT_GT(lines.size(), 1u);
+            }
+        }
+    }
+}
+
+// The bitmap was the text's box, so ink past it was cut: a "j" starting a text, an "f" ending one, an outline at the
+// box's edges, marks in a box with no room for them. That ink now lies in margins of the bitmap around the box, the
+// box (what a label reports) staying as it was; where the lines themselves pass a fixed box, they are cut there still.
+TEST(Regression, Issue199_InkPastTheTextsBoxLiesInTheBitmapsMargins)
+{
+    GX_REQUIRE_SCRIPT_FONT(test::kThaiFont);
+    const auto stroked = [](int size, float strokeSize) {
+        FontDefinition definition = definitionOf(size);
+        definition.stroke.strokeEnabled = true;
+        definition.stroke.strokeSize = strokeSize;
+        return definition;
+    };
+    FontDefinition clamped = definitionOf(16, 60.0f, 20.0f);
+    clamped.overflow = TextOverflow::CLAMP;
+    const struct
+    {
+        const char* what;
+        const char* text;
+        FontDefinition definition;
+        TextAlign align;
+        bool left, top, right, bottom; // the sides with margins
+        bool whole;                    // every glyph's ink drawn
+    } cases[] = {
+        {"Latin with nothing past its box", "Level complete", definitionOf(24), TextAlign::TOP_LEFT, false, false,
+         false, false, true},
+        {"a j starting the text", "jump", definitionOf(40), TextAlign::TOP_LEFT, true, false, false, false, true},
+        {"an f ending it", "Staff", definitionOf(60), TextAlign::TOP_LEFT, false, false, true, false, true},
+        {"an outline past every side", "\u2588", stroked(40, 4.0f), TextAlign::TOP_LEFT, true, true, true, true, true},
+        {"Thai marks in a box of one line's height", "ที่นี่", definitionOf(32, 200.0f, 38.0f), TextAlign::TOP_LEFT,
+         false, true, false, false, true},
+        {"Thai marks in a box with room", "ที่นี่", definitionOf(32, 200.0f, 80.0f), TextAlign::CENTER, false, false,
+         false, false, true},
+        {"lines clamped at the box's bottom", "AAA\nBBB\nCCC", clamped, TextAlign::TOP_LEFT, false, false, false, false,
+         false},
+    };
+    const auto inkSum = [](const Bitmap& bitmap) {
+        double sum = 0.0;
+        for (int y = 0; y < bitmap.height; ++y)
+            sum += rowCoverage(bitmap, y);
+        return sum;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int width = 0;
+        int height = 0;
+        TextInkMargins measured;
+        ASSERT_TRUE(measureTextBitmap(c.text, c.definition, c.align, width, height, &measured));
+        Bitmap bitmap;
+        TextInkMargins ink;
+        bitmap.data = getTextureDataForText(c.text, c.definition, c.align, bitmap.width, bitmap.height,
+                                            bitmap.premultiplied, &ink);
+        ASSERT_FALSE(bitmap.data.isNull());
+        EXPECT_EQ(width, bitmap.width);
+        EXPECT_EQ(height, bitmap.height);
+        EXPECT_EQ(std::make_tuple(measured.left, measured.top, measured.right, measured.bottom),
+                  std::make_tuple(ink.left, ink.top, ink.right, ink.bottom));
+        EXPECT_EQ(c.left, ink.left > 0);
+        EXPECT_EQ(c.top, ink.top > 0);
+        EXPECT_EQ(c.right, ink.right > 0);
+        EXPECT_EQ(c.bottom, ink.bottom > 0);
+        // The box is the fixed one, or the text's own, outline or not.
+        const int boxWidth = bitmap.width - ink.left - ink.right;
+        const int boxHeight = bitmap.height - ink.top - ink.bottom;
+        FontDefinition plain = c.definition;
+        plain.stroke.strokeEnabled = false;
+        TextInkMargins plainInk;
+        ASSERT_TRUE(measureTextBitmap(c.text, plain, c.align, width, height, &plainInk));
+        const Size& fixed = c.definition.dimensions;
+        EXPECT_EQ(fixed.width > 0.0f ? static_cast<int>(fixed.width) : width - plainInk.left - plainInk.right,
+                  boxWidth);
+        EXPECT_EQ(fixed.height > 0.0f ? static_cast<int>(fixed.height) : height - plainInk.top - plainInk.bottom,
+                  boxHeight);
+        // As much ink as the text draws in a box with room all round.
+        FontDefinition roomy = c.definition;
+        roomy.dimensions = Size(static_cast<float>(bitmap.width + 80), static_cast<float>(bitmap.height + 80));
+        roomy.overflow = TextOverflow::NONE;
+        const double all = inkSum(render(c.text, roomy, TextAlign::CENTER));
+        if (c.whole) {
+            EXPECT_NEAR(inkSum(bitmap), all, all * 0.01);
+        } else {
+            EXPECT_LT(inkSum(bitmap), all * 0.9);
+        }
+    }
 }
 
 TEST(TextBitmap, CharactersMissingFromTheFontStillDraw)

@@ -53,7 +53,13 @@
 #include "gx/scene/text_field_ttf.h"
 #include "gx/scene/ttf_config.h"
 #include "gx/extension/scroll_view.h"
+#include "gx/ui/button.h"
+#include "gx/ui/edit_box.h"
+#include "gx/ui/edit_box_impl_common.h"
 #include "gx/ui/layout.h"
+#include "gx/ui/list_view.h"
+#include "gx/ui/text.h"
+#include "gx/ui/text_field.h"
 #include "tests/files/file_test_support.h"
 #include "tests/scene/bitmap_font_test_support.h"
 #include "tests/scene/font_test_support.h"
@@ -82,6 +88,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -2775,7 +2782,336 @@ TEST(Regression, Issue194_DrawingKeptWhileInactiveIsBoundedAndHoldsItsTextures)
     target->release();
 }
 
+// ---- Issue 199
+
+namespace {
+
+// Where the ink of a system-font label's lines should lie on the screen, in rows from its top: HarfBuzz's glyph
+// extents of each line, shaped in the font that draws its script at the label's size, on the baselines the line
+// boxes of the face the label names give, the lines' box grown by whole pixels for the marks above the first line
+// and below the last, and that placed in the label's box as its vertical alignment asks (in a box without room for
+// the marks, the lines where the alignment alone puts them).
+struct ExpectedInk
+{
+    double top = 0.0;
+    double bottom = 0.0;
+    int marksAbove = 0;
+    int marksBelow = 0;
+    float textHeight = 0.0f;
+};
+
+ExpectedInk expectedInk(Label* label, const char* namedFile, const char* fontFile, int screenHeight)
+{
+    ExpectedInk ink;
+    FT_Library library = nullptr;
+    FT_Face named = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        return ink;
+    if (FT_New_Face(library, namedFile, 0, &named) != 0) {
+        FT_Done_FreeType(library);
+        return ink;
+    }
+    const double size = label->getSystemFontSize();
+    const double ascent = named->ascender / static_cast<double>(named->units_per_EM) * size;
+    const double lineHeight =
+        std::max<double>(named->height, named->ascender - named->descender) / named->units_per_EM * size;
+    FT_Done_Face(named);
+    FT_Done_FreeType(library);
+
+    // Each line's highest and lowest ink above its baseline.
+    std::vector<std::pair<double, double>> lines;
+    hb_blob_t* blob = hb_blob_create_from_file(fontFile);
+    hb_face_t* face = hb_face_create(blob, 0);
+    hb_font_t* font = hb_font_create(face);
+    const double perUnit = size / hb_face_get_upem(face);
+    std::stringstream text(label->Label::getString());
+    for (std::string line; std::getline(text, line);) {
+        hb_buffer_t* buffer = hb_buffer_create();
+        hb_buffer_add_utf8(buffer, line.c_str(), -1, 0, -1);
+        hb_buffer_guess_segment_properties(buffer);
+        hb_shape(font, buffer, nullptr, 0);
+        unsigned int count = 0;
+        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+        double top = 0.0;
+        double bottom = 0.0;
+        for (unsigned int i = 0; i < count; ++i) {
+            hb_glyph_extents_t extents;
+            if (!hb_font_get_glyph_extents(font, infos[i].codepoint, &extents) || extents.height == 0)
+                continue;
+            top = std::max(top, (positions[i].y_offset + extents.y_bearing) * perUnit);
+            bottom = std::min(bottom, (positions[i].y_offset + extents.y_bearing + extents.height) * perUnit);
+        }
+        lines.emplace_back(top, bottom);
+        hb_buffer_destroy(buffer);
+    }
+    hb_font_destroy(font);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
+    if (lines.empty())
+        return ink;
+
+    // What passes by under 1/64 of a pixel is rounding.
+    const auto wholePixels = [](double past) {
+        return past > 1.0 / 64.0 ? static_cast<int>(std::ceil(past - 1.0 / 64.0)) : 0;
+    };
+    ink.marksAbove = wholePixels(lines.front().first - ascent);
+    ink.marksBelow = wholePixels(-lines.back().second - (lineHeight - ascent));
+    const double linesHeight = std::ceil(static_cast<double>(lines.size()) * lineHeight);
+    ink.textHeight = static_cast<float>(linesHeight + ink.marksAbove + ink.marksBelow);
+    const double boxHeight = label->getDimensions().height > 0.0f ? label->getDimensions().height : ink.textHeight;
+    const TextVAlignment alignment = label->getVerticalAlignment();
+    const double share = alignment == TextVAlignment::BOTTOM ? 1.0 : alignment == TextVAlignment::CENTER ? 0.5 : 0.0;
+    const double plain = (boxHeight - linesHeight) * share;
+    const double linesTop = std::clamp((boxHeight - ink.textHeight) * share + ink.marksAbove, std::min(plain, 0.0),
+                                       std::max(plain, boxHeight - linesHeight));
+    const Vec2 corner = label->convertToWorldSpace(Vec2(0.0f, label->getContentSize().height));
+    const double firstBaseline = screenHeight - corner.y + linesTop + ascent;
+    ink.top = std::numeric_limits<double>::infinity();
+    ink.bottom = -std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const double baseline = firstBaseline + static_cast<double>(i) * lineHeight;
+        ink.top = std::min(ink.top, baseline - lines[i].first);
+        ink.bottom = std::max(ink.bottom, baseline - lines[i].second);
+    }
+    return ink;
+}
+
+// The first and last rows from the screen's top with any ink in the pixels around the box (x, y from the screen's
+// bottom left, its width and height) by a margin on each side; first > last without any.
+std::pair<int, int> inkRowsAround(const std::vector<unsigned char>& frame, int width, int height, const Rect& box,
+                                  int margin)
+{
+    std::pair<int, int> rows{height, -1};
+    const int left = std::max(static_cast<int>(box.getMinX()) - margin, 0);
+    const int right = std::min(static_cast<int>(box.getMaxX()) + margin, width);
+    const int bottom = std::max(static_cast<int>(box.getMinY()) - margin, 0);
+    const int top = std::min(static_cast<int>(box.getMaxY()) + margin, height);
+    for (int y = bottom; y < top; ++y) {
+        for (int x = left; x < right; ++x) {
+            const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+            if (frame[at] == 0 && frame[at + 1] == 0 && frame[at + 2] == 0)
+                continue;
+            const int fromTop = height - 1 - y;
+            rows = {std::min(rows.first, fromTop), std::max(rows.second, fromTop)};
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+// The system-font stand-in's bitmap was the named face's line box: Thai tone marks, Vietnamese double accents, an
+// Arabic shadda with its vowel and marks a fallback face draws below the named face's descent were cut from the first
+// and last lines of labels and of the widgets drawing through them. The text's box now grows by the whole pixels
+// such marks pass its lines' boxes by, so they are drawn whole: inside a box aligned either way, and around a fixed
+// box with no room for them.
+TEST(Regression, Issue199_SystemFontMarksAboveTheFirstLineAndBelowTheLastAreDrawnWhole)
+{
+    constexpr int kWidth = 480;
+    constexpr int kHeight = 320;
+    test::LabelScreen screen(static_cast<float>(kWidth), static_cast<float>(kHeight));
+    GX_REQUIRE_GL(screen.isValid());
+    GX_REQUIRE_FONT(FileUtils::getInstance()->isFileExist(test::kDejaVuSans));
+    GX_REQUIRE_SCRIPT_FONT(test::kThaiFont);
+    GX_REQUIRE_SCRIPT_FONT(test::kDevanagariFont);
+    GX_REQUIRE_SCRIPT_FONT(test::kBengaliFont);
+    const char* dejaVu = test::kSystemFontFile;
+    const char* thai = test::kThaiFont.file;
+    const char* dejaVuName = "DejaVu Sans";
+
+    // A node on the screen and the label in it that draws the text; `switched` changes the text once drawn.
+    struct Drawn
+    {
+        Node* node;
+        Label* label;
+    };
+    const auto label = [=](const char* text, float size, const Size& box = Size::ZERO,
+                           TextHAlignment horizontal = TextHAlignment::LEFT,
+                           TextVAlignment vertical = TextVAlignment::TOP, const char* font = nullptr) {
+        return [=]() {
+            Label* made = Label::createWithSystemFont(text, font ? font : dejaVuName, size, box, horizontal, vertical);
+            made->setAnchorPoint(Vec2::ZERO);
+            made->setPosition(Vec2(20.0f, 60.0f));
+            return Drawn{made, made};
+        };
+    };
+    const char* kStart = "เริ่มเล่นเกม";
+    const struct
+    {
+        const char* what;
+        std::function<Drawn()> make;
+        const char* fontFile; // the face that draws the text's script
+        bool marksPass;       // whether marks pass the lines' box (the old bitmap cut them)
+        std::function<void(Drawn&)> switched;
+        const char* namedFile = test::kSystemFontFile;
+        bool inside = true; // whether the box has room for the marks; else they are drawn around it
+    } cases[] = {
+        {"Thai tone marks at 40 pt", label("ที่นี่", 40.0f), thai, true, nullptr},
+        {"Thai at 12 pt", label(kStart, 12.0f), thai, true, nullptr},
+        {"Thai at 20 pt", label(kStart, 20.0f), thai, true, nullptr},
+        {"Thai marks above the first line and below the last", label("ที่นี่\nผู้ปู่", 40.0f), thai, true, nullptr},
+        {"Thai named by its own font, whose lines hold its marks",
+         label("ที่นี่\nผู้ปู่", 40.0f, Size::ZERO, TextHAlignment::LEFT, TextVAlignment::TOP, "Garuda"), thai, false,
+         nullptr, thai},
+        {"Vietnamese capitals with two accents", label("ỖỮẪ", 40.0f), dejaVu, true, nullptr},
+        {"Vietnamese marks of the second line, drawn over the first", label("Việt\nỖ ặ ự", 32.0f), dejaVu, false,
+         nullptr},
+        {"Arabic shadda with a vowel", label("كَلَّمَ", 32.0f), dejaVu, true, nullptr},
+        {"Arabic hamza and madda", label("ابدأ اللعب الآن", 40.0f), dejaVu, true, nullptr},
+        {"Arabic kasra below the last line", label("مرحبا\nبِسْمِ", 40.0f), dejaVu, true, nullptr},
+        {"Hindi", label("ट्रेन\nकृपया", 40.0f), test::kDevanagariFont.file, true, nullptr},
+        {"Bengali", label("চাঁদ\nকৃষক", 40.0f), test::kBengaliFont.file, true, nullptr},
+        {"a box, left and top", label("ที่นี่\nผู้ปู่", 32.0f, Size(300, 150)), thai, true, nullptr},
+        {"a box, right and bottom",
+         label("ที่นี่\nผู้ปู่", 32.0f, Size(300, 150), TextHAlignment::RIGHT, TextVAlignment::BOTTOM), thai, true,
+         nullptr},
+        {"a box, centred both ways",
+         label("ที่นี่\nผู้ปู่", 32.0f, Size(300, 150), TextHAlignment::CENTER, TextVAlignment::CENTER), thai, true,
+         nullptr},
+        {"a box no taller than its lines, top", label("ที่นี่\nผู้ปู่", 32.0f, Size(300, 75)), thai, true, nullptr,
+         test::kSystemFontFile, false},
+        {"a box no taller than its lines, centred",
+         label("ที่นี่\nผู้ปู่", 32.0f, Size(300, 75), TextHAlignment::RIGHT, TextVAlignment::CENTER), thai, true,
+         nullptr, test::kSystemFontFile, false},
+        {"a button's title",
+         [=]() {
+             ui::Button* button = ui::Button::create();
+             button->setTitleFontName(dejaVuName);
+             button->setTitleFontSize(30.0f);
+             button->setTitleText(kStart);
+             button->setPosition(Vec2(240.0f, 160.0f));
+             return Drawn{button, button->getTitleRenderer()};
+         },
+         thai, true, nullptr},
+        {"an edit box's placeholder",
+         [=]() {
+             ui::EditBox* box = ui::EditBox::create(Size(300.0f, 60.0f), "");
+             box->setPlaceholderFontName(dejaVuName);
+             box->setPlaceholderFontSize(30);
+             box->setPlaceHolder("ชื่อของคุณที่นี่");
+             box->setPosition(Vec2(240.0f, 160.0f));
+             return Drawn{box, static_cast<ui::EditBoxImplCommon*>(box->getImpl())->getPlaceholderLabel()};
+         },
+         thai, true, nullptr},
+        {"a list view's first row",
+         [=]() {
+             ui::ListView* list = ui::ListView::create();
+             list->setContentSize(Size(300.0f, 200.0f));
+             list->setPosition(Vec2(20.0f, 40.0f));
+             list->setItemsMargin(100.0f);
+             ui::Text* row = ui::Text::create("ด่านที่หนึ่ง", dejaVuName, 30.0f);
+             list->pushBackCustomItem(row);
+             list->pushBackCustomItem(ui::Text::create("Level two", dejaVuName, 30.0f));
+             list->forceDoLayout();
+             return Drawn{list, static_cast<Label*>(row->getVirtualRenderer())};
+         },
+         thai, true, nullptr},
+        {"a text with a font name",
+         [=]() {
+             ui::Text* text = ui::Text::create("ที่นี่", dejaVuName, 40.0f);
+             text->setPosition(Vec2(240.0f, 160.0f));
+             return Drawn{text, static_cast<Label*>(text->getVirtualRenderer())};
+         },
+         thai, true, nullptr},
+        {"a text field's placeholder",
+         [=]() {
+             ui::TextField* field = ui::TextField::create("พิมพ์ที่นี่", dejaVuName, 30);
+             field->setPosition(Vec2(240.0f, 160.0f));
+             return Drawn{field, field->getRenderer()};
+         },
+         thai, true, nullptr},
+        {"a text switched from English to Thai",
+         [=]() {
+             ui::Text* text = ui::Text::create("Start the game", dejaVuName, 30.0f);
+             text->setPosition(Vec2(240.0f, 160.0f));
+             return Drawn{text, static_cast<Label*>(text->getVirtualRenderer())};
+         },
+         thai, true, [=](Drawn& drawn) { static_cast<ui::Text*>(drawn.node)->setString(kStart); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Drawn drawn = c.make();
+        Scene* scene = Scene::create();
+        scene->addChild(drawn.node);
+        screen.screen.run(scene);
+        screen.screen.drawFrame();
+        if (c.switched) {
+            c.switched(drawn);
+            screen.screen.drawFrame();
+        }
+        const ExpectedInk expected = expectedInk(drawn.label, c.namedFile, c.fontFile, kHeight);
+        EXPECT_EQ(c.marksPass, expected.marksAbove + expected.marksBelow > 0) << "the case holds marks past the lines";
+        const Size box = drawn.label->getContentSize();
+        if (drawn.label->getDimensions().height > 0.0f) {
+            EXPECT_TRUE(test::sameSize(drawn.label->getDimensions(), box));
+        } else {
+            EXPECT_EQ(expected.textHeight, box.height);
+        }
+        // Every row the glyphs ink is drawn, inside the label's box.
+        const Vec2 corner = drawn.label->convertToWorldSpace(Vec2::ZERO);
+        const int em = static_cast<int>(drawn.label->getSystemFontSize());
+        const std::vector<unsigned char> frame = test::readFrame(kWidth, kHeight);
+        const std::pair<int, int> rows =
+            inkRowsAround(frame, kWidth, kHeight, Rect(corner.x, corner.y, box.width, box.height), em);
+        EXPECT_NEAR(std::floor(expected.top), rows.first, 1.0);
+        EXPECT_NEAR(std::ceil(expected.bottom) - 1.0, rows.second, 1.0);
+        if (c.inside) {
+            EXPECT_GE(rows.first, kHeight - static_cast<int>(corner.y + box.height) - 1);
+            EXPECT_LE(rows.second, kHeight - static_cast<int>(corner.y) + 1);
+        }
+    }
+}
+
 // ---- Issue 200
+
+// A system-font label is measured without drawing its bitmap (its size read, a field's placeholder weighed or
+// refitted) and drawn at its first frame: the size it reports before that frame is the size it is drawn at, also
+// where the bitmap reaches past the text's box (a letter past its advance, marks in a box without room for them,
+// an outline) or grows it (marks above the first line), and no bitmap is drawn for the measure.
+TEST(Regression, Issue200_ASystemFontLabelMeasuredBeforeItsFirstFrameIsDrawnAtThatSize)
+{
+    test::LabelScreen screen(480.0f, 320.0f);
+    GX_REQUIRE_GL(screen.isValid());
+    GX_REQUIRE_FONT(FileUtils::getInstance()->isFileExist(test::kDejaVuSans));
+    GX_REQUIRE_SCRIPT_FONT(test::kThaiFont);
+    const struct
+    {
+        const char* what;
+        const char* text;
+        float size;
+        Size box;
+        bool outlined;
+    } cases[] = {
+        {"Latin", "Hello, world", 20.0f, Size::ZERO, false},
+        {"letters past their advance", "ffj T", 12.0f, Size::ZERO, false},
+        {"Thai marks above the first line", "ที่นี่\nผู้ปู่", 40.0f, Size::ZERO, false},
+        {"Thai marks in a box without room for them", "ที่นี่\nผู้ปู่", 32.0f, Size(300, 75), false},
+        {"Vietnamese in a box with room", "ỖỮẪ", 32.0f, Size(200, 120), false},
+        {"an outline", "Outlined", 24.0f, Size::ZERO, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Label* label = Label::createWithSystemFont(c.text, "DejaVu Sans", c.size, c.box);
+        ASSERT_NE(nullptr, label);
+        if (c.outlined)
+            label->enableOutline(Color4B::RED, 2);
+        const size_t drawnBefore = StandInControl::getTextBitmapsDrawn();
+        const Size measured = label->getContentSize();
+        EXPECT_EQ(drawnBefore, StandInControl::getTextBitmapsDrawn()) << "measuring drew a bitmap";
+        EXPECT_GT(measured.height, 0.0f);
+        Scene* scene = Scene::create();
+        scene->addChild(label);
+        screen.screen.run(scene);
+        screen.screen.drawFrame();
+        EXPECT_EQ(drawnBefore + 1, StandInControl::getTextBitmapsDrawn());
+        EXPECT_EQ(measured.width, label->getContentSize().width);
+        EXPECT_EQ(measured.height, label->getContentSize().height);
+        screen.screen.run(Scene::create());
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+}
+
 
 // A save whose drawing was dropped (kept past Renderer::kMostKeptTurns turns while the application was inactive, or
 // by the director's reset) called its callback with its render texture and the file's path, as a save that was

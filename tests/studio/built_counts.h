@@ -59,14 +59,14 @@ inline bool showsText(const ui::TextField* field)
     return !field->getString().empty() || !field->getPlaceHolder().empty();
 }
 
-/** What a system-font label showing a text holds, as a load's budget weighs it: its bitmap in points (its size, 4
- *  bytes a point; once drawn, the size it was drawn at; twice with a shadow), 96 bytes a letter it shaped, and its
- *  sprite's StudioLoader::kBuildBytesPerNode. */
+/** What a system-font label showing a text holds, as a load's budget weighs it: its bitmap in points (its size
+ *  with the ink past it, 4 bytes a point; once drawn, the size it was drawn at; twice with a shadow), 96 bytes a
+ *  letter it shaped, and its sprite's StudioLoader::kBuildBytesPerNode. */
 inline size_t bitmapBytesOf(const Label* label, bool shows, size_t bitmaps = 1)
 {
     if (!label || !shows)
         return 0;
-    const Size size = label->getContentSize();
+    const Size size = label->getSystemFontBitmapSize();
     const size_t letters = Label::characterCount(label->Label::getString());
     return static_cast<size_t>(size.width) * static_cast<size_t>(size.height) * 4 * bitmaps + letters * 96 +
            StudioLoader::kBuildBytesPerNode;

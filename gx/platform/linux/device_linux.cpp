@@ -122,9 +122,11 @@ void Device::setMultipleTouchEnabled(bool isEnabled)
 }
 
 Data Device::getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align,
-                                   int& outWidth, int& outHeight, bool& outHasPremultipliedAlpha)
+                                   int& outWidth, int& outHeight, bool& outHasPremultipliedAlpha,
+                                   TextInkMargins* outInk)
 {
-    Data data = gx::getTextureDataForText(text, definition, align, outWidth, outHeight, outHasPremultipliedAlpha);
+    Data data =
+        gx::getTextureDataForText(text, definition, align, outWidth, outHeight, outHasPremultipliedAlpha, outInk);
     if (!data.isNull())
         s_textBitmapsDrawn.fetch_add(1, std::memory_order_relaxed);
     return data;

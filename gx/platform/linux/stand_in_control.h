@@ -12,6 +12,7 @@
 
 namespace gx {
 
+struct FontDefinition;
 class GXVideoPlayerLinux;
 class GXWebViewLinux;
 class NativeTextInputLinux;
@@ -75,6 +76,10 @@ public:
     /** How many text bitmaps the system-font stand-in has drawn in this process (not those only measured). Any
      *  thread. */
     static std::size_t getTextBitmapsDrawn();
+    /** The lines getTextureDataForText lays the text out in with the definition, each the UTF-8 of the characters
+     *  it shows (the spaces hanging at its end left out; a tab reads as a space); none where it would draw nothing.
+     *  Any thread. */
+    static std::vector<std::string> getSystemFontLines(const char* text, const FontDefinition& definition);
 
     // ---- Text input view (the overlay acted on is the last live one shown; false or empty without one)
 

@@ -14,6 +14,7 @@
 #include <ft2build.h>
 #include <hb-ft.h>
 #include <hb.h>
+#include <unicode/ubrk.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
 #include FT_STROKER_H
@@ -35,8 +36,17 @@
 
 // The device lays text out with its system fonts; here FreeType draws fonts that fontconfig finds by name. One
 // point is one pixel, as in the device's bitmap context. As the device's text system does, HarfBuzz shapes each run
-// (joining, marks, ligatures, kerning) and FriBidi orders right-to-left runs. Layout uses the shaped advances in font
-// units scaled to the size, so measuring at another size (the shrink fit) shapes nothing again.
+// (joining, marks, ligatures, kerning), FriBidi orders right-to-left runs and ICU finds where lines may break (the
+// Unicode line-breaking rules, with dictionaries for Thai, Lao, Khmer and Burmese). Layout uses the shaped advances
+// in font units scaled to the size, so measuring at another size (the shrink fit) shapes nothing again.
+//
+// Lines are as high as the named face's line box, whichever faces draw them. The text's box, which the device
+// measures and a label reports, is the lines' boxes grown by the whole pixels the first line's ink rises above its
+// box and the last line's falls below its own, as a device's lines grow to hold the faces that draw them (Thai tone
+// marks and Vietnamese double accents above the named face's ascent, a fallback face's marks below its descent);
+// where nothing reaches past, it is the lines' boxes alone. Ink still past the text's box (a glyph overhanging its
+// advance, a stroke, a fixed box too small for the marks) lies in margins of the bitmap around the box, which a
+// label draws around its box without moving it: nothing is cut.
 
 namespace gx {
 
@@ -209,6 +219,48 @@ public:
 
     size_t fallbackLookups() const { return m_fallbackLookups; }
 
+    // A glyph's ink box in ems of its face, from its origin (up for y; left > right for a glyph without ink), read
+    // from HarfBuzz's extents once in the process.
+    struct GlyphInk
+    {
+        float left = 1.0f;
+        float right = 0.0f;
+        float bottom = 0.0f;
+        float top = 0.0f;
+    };
+    const GlyphInk& glyphInk(FT_Face face, hb_font_t* font, hb_codepoint_t glyph)
+    {
+        const auto [entry, added] = m_glyphInks.try_emplace(GlyphKey{face, glyph});
+        if (!added)
+            return entry->second;
+        hb_glyph_extents_t extents;
+        if (hb_font_get_glyph_extents(font, glyph, &extents) && extents.width != 0 && extents.height != 0) {
+            const double unitsPerEm = face->units_per_EM;
+            const double x = extents.x_bearing;
+            const double y = extents.y_bearing;
+            entry->second = {static_cast<float>(std::min(x, x + extents.width) / unitsPerEm),
+                             static_cast<float>(std::max(x, x + extents.width) / unitsPerEm),
+                             static_cast<float>(std::min(y, y + extents.height) / unitsPerEm),
+                             static_cast<float>(std::max(y, y + extents.height) / unitsPerEm)};
+        }
+        return entry->second;
+    }
+
+    // ICU's line break iterator, made once (its rules and dictionaries load on first use); null when ICU has none.
+    UBreakIterator* lineBreaks()
+    {
+        if (!m_lineBreaksOpened) {
+            m_lineBreaksOpened = true;
+            UErrorCode status = U_ZERO_ERROR;
+            m_lineBreaks = ubrk_open(UBRK_LINE, "root", nullptr, 0, &status);
+            if (U_FAILURE(status)) {
+                ubrk_close(m_lineBreaks);
+                m_lineBreaks = nullptr;
+            }
+        }
+        return m_lineBreaks;
+    }
+
     // HarfBuzz's font over a face, made once: it reads the face's tables in font units, whatever size FreeType
     // draws it at, and keeps what shaping learnt of them.
     hb_font_t* shaperFont(FT_Face face)
@@ -362,11 +414,23 @@ private:
     FallbackFonts m_fallback;
     size_t m_fallbackLookups = 0;
     std::unordered_map<FT_Face, hb_font_t*> m_shaperFonts;
+    bool m_lineBreaksOpened = false;
+    UBreakIterator* m_lineBreaks = nullptr;
+    using GlyphKey = std::pair<FT_Face, hb_codepoint_t>;
+    struct GlyphKeyHash
+    {
+        size_t operator()(const GlyphKey& key) const
+        {
+            return std::hash<const void*>()(key.first) ^ (static_cast<size_t>(key.second) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    std::unordered_map<GlyphKey, GlyphInk, GlyphKeyHash> m_glyphInks;
 };
 
 // ---- Shaping: each paragraph's runs shaped once, independent of the size
 
-// A glyph as shaping places it, in ems of its face; offsets move it from the pen, up for y.
+// A glyph as shaping places it, in ems of its face; offsets move it from the pen, up for y. Its ink box is given
+// from its origin, up for y; a glyph without ink (a space) has an empty one (left past right).
 struct ShapedGlyph
 {
     FT_Face face = nullptr;
@@ -375,6 +439,10 @@ struct ShapedGlyph
     double offsetX = 0.0;
     double offsetY = 0.0;
     size_t cluster = 0;
+    float inkLeft = 1.0f;
+    float inkRight = 0.0f;
+    float inkBottom = 0.0f;
+    float inkTop = 0.0f;
 };
 
 // Characters [begin, end) of one level, face and script, shaped together; the glyphs in display order.
@@ -386,14 +454,14 @@ struct Run
 };
 
 // One character of a paragraph as wrapping sees it. Shaping gives each cluster (a letter with its marks, a
-// ligature) one advance; the cluster's first character holds it, the others hold 0 and never begin a line.
+// ligature) one advance; the cluster's first character holds it, the others hold 0 and never begin a line. Spaces
+// hang at the end of a line; a line may begin at a character the line-breaking rules break before.
 struct Cell
 {
     double advance = 0.0;
     bool clusterStart = false;
     bool isSpace = false;
     bool breakBefore = false;
-    bool breakAfter = false;
 };
 
 struct Paragraph
@@ -406,6 +474,8 @@ struct Paragraph
     std::vector<FriBidiCharType> types;
     std::vector<FriBidiLevel> levels;
     FriBidiParType direction = FRIBIDI_PAR_LTR;
+    // Every level 0: each line shows its runs in their order.
+    bool leftToRight = true;
 };
 
 struct ShapedText
@@ -475,9 +545,10 @@ void shapeRun(Paragraph& paragraph, Run& run, FT_Face face, hb_script_t script, 
     for (unsigned int g = 0; g < count; ++g) {
         if (infos[g].cluster < run.begin || infos[g].cluster >= run.end)
             continue;
+        const FontStore::GlyphInk& ink = store.glyphInk(face, font, infos[g].codepoint);
         run.glyphs.push_back({face, infos[g].codepoint, positions[g].x_advance / unitsPerEm,
                               positions[g].x_offset / unitsPerEm, positions[g].y_offset / unitsPerEm,
-                              infos[g].cluster});
+                              infos[g].cluster, ink.left, ink.right, ink.bottom, ink.top});
         Cell& cell = paragraph.cells[infos[g].cluster];
         cell.advance += positions[g].x_advance / unitsPerEm;
         cell.clusterStart = true;
@@ -485,7 +556,45 @@ void shapeRun(Paragraph& paragraph, Run& run, FT_Face face, hb_script_t script, 
     hb_buffer_destroy(buffer);
 }
 
-// The paragraph of characters [from, to): each character's face, its bidirectional levels, and its runs shaped.
+// Marks the characters a line may begin at, by ICU's line break iterator over the paragraph's characters.
+void markLineBreaks(const char32_t* characters, size_t count, std::vector<Cell>& cells, FontStore& store)
+{
+    UBreakIterator* breaks = store.lineBreaks();
+    if (!breaks)
+        return;
+    // ICU reads UTF-16: each unit keeps the index of its character.
+    std::vector<UChar> units;
+    std::vector<size_t> characterOf;
+    units.reserve(count);
+    characterOf.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const char32_t ch = characters[i];
+        if (ch >= 0x10000) {
+            units.push_back(static_cast<UChar>(0xD800 + ((ch - 0x10000) >> 10)));
+            units.push_back(static_cast<UChar>(0xDC00 + ((ch - 0x10000) & 0x3FF)));
+            characterOf.insert(characterOf.end(), 2, i);
+        } else {
+            units.push_back(static_cast<UChar>(ch));
+            characterOf.push_back(i);
+        }
+    }
+    if (units.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        return;
+    const auto length = static_cast<int32_t>(units.size());
+    UErrorCode status = U_ZERO_ERROR;
+    ubrk_setText(breaks, units.data(), length, &status);
+    if (U_SUCCESS(status)) {
+        for (int32_t at = ubrk_following(breaks, 0); at != UBRK_DONE && at < length; at = ubrk_next(breaks))
+            cells[characterOf[static_cast<size_t>(at)]].breakBefore = true;
+    }
+    // The iterator keeps no hold on the units once they go.
+    static const UChar kNoText = 0;
+    status = U_ZERO_ERROR;
+    ubrk_setText(breaks, &kNoText, 0, &status);
+}
+
+// The paragraph of characters [from, to): each character's face, its bidirectional levels, where its lines may
+// break, and its runs shaped.
 Paragraph shapeParagraph(const std::u32string& source, size_t from, size_t to, FT_Face face, FontStore& store)
 {
     Paragraph paragraph;
@@ -499,10 +608,6 @@ Paragraph shapeParagraph(const std::u32string& source, size_t from, size_t to, F
         const char32_t ch = source[from + i];
         Cell& cell = paragraph.cells[i];
         cell.isSpace = StringUtils::isUnicodeSpace(ch) && !StringUtils::isUnicodeNonBreaking(ch);
-        // Ideographs may be broken before and after, as well as at spaces; a zero-width space is a break hint.
-        cell.breakBefore = cell.breakAfter = StringUtils::isCJKUnicode(ch);
-        if (ch == 0x200B)
-            cell.breakAfter = true;
         char32_t shaped = ch;
         if (ch == U'\t')
             shaped = U' ';
@@ -524,6 +629,7 @@ Paragraph shapeParagraph(const std::u32string& source, size_t from, size_t to, F
     }
     if (count == 0 || count > static_cast<size_t>(std::numeric_limits<FriBidiStrIndex>::max()))
         return paragraph;
+    markLineBreaks(source.data() + from, count, paragraph.cells, store);
 
     // The paragraph's direction comes from its first strong letter, as on the device.
     const auto length = static_cast<FriBidiStrIndex>(count);
@@ -540,6 +646,8 @@ Paragraph shapeParagraph(const std::u32string& source, size_t from, size_t to, F
         paragraph.levels.assign(count, 0);
     }
     paragraph.direction = FRIBIDI_IS_RTL(direction) ? FRIBIDI_PAR_RTL : FRIBIDI_PAR_LTR;
+    paragraph.leftToRight = std::all_of(paragraph.levels.begin(), paragraph.levels.end(),
+                                        [](FriBidiLevel level) { return level == 0; });
 
     const std::vector<hb_script_t> scripts = scriptsOf(paragraph.text);
     for (size_t begin = 0; begin < count;) {
@@ -554,27 +662,54 @@ Paragraph shapeParagraph(const std::u32string& source, size_t from, size_t to, F
     return paragraph;
 }
 
+using GlyphSpan = std::pair<std::vector<ShapedGlyph>::const_iterator, std::vector<ShapedGlyph>::const_iterator>;
+
+// The glyphs of a run's characters [begin, end), in display order: a run's glyphs go along its characters, forwards
+// or backwards.
+GlyphSpan glyphsOf(const Paragraph& paragraph, const Run& run, size_t begin, size_t end)
+{
+    const bool backwards = FRIBIDI_LEVEL_IS_RTL(paragraph.levels[run.begin]);
+    const auto before = [backwards](size_t at) {
+        return [at, backwards](const ShapedGlyph& glyph) {
+            return backwards ? glyph.cluster >= at : glyph.cluster < at;
+        };
+    };
+    const auto from = std::partition_point(run.glyphs.begin(), run.glyphs.end(), before(backwards ? end : begin));
+    return {from, std::partition_point(from, run.glyphs.end(), before(backwards ? begin : end))};
+}
+
 // Puts the lines of a paragraph in display order. FriBidi reorders a line in place within arrays of the whole
 // paragraph, touching only the line's part, so a drawing makes them once per paragraph, not once per line.
 class LineOrder
 {
 public:
-    explicit LineOrder(const Paragraph& paragraph)
-        : m_paragraph(paragraph), m_levels(paragraph.levels), m_order(paragraph.text.size()),
-          m_shownAt(paragraph.text.size())
+    // A paragraph all left to right shows its runs in their order: it needs no arrays of its own.
+    explicit LineOrder(const Paragraph& paragraph) : m_paragraph(paragraph)
     {
+        if (paragraph.leftToRight)
+            return;
+        m_levels = paragraph.levels;
+        m_order.resize(paragraph.text.size());
+        m_shownAt.resize(paragraph.text.size());
         for (size_t i = 0; i < m_order.size(); ++i)
             m_order[i] = static_cast<FriBidiStrIndex>(i);
     }
 
     // The glyphs of the characters [begin, end) as one line shows them, from the left: the line's part of each run
     // in display order, each keeping the glyphs its shaping gave.
-    std::vector<ShapedGlyph> glyphs(size_t begin, size_t end)
+    std::vector<GlyphSpan> glyphs(size_t begin, size_t end)
     {
-        std::vector<ShapedGlyph> glyphs;
+        std::vector<GlyphSpan> glyphs;
         const Paragraph& paragraph = m_paragraph;
-        if (end <= begin || end > m_levels.size())
+        if (end <= begin || end > paragraph.text.size())
             return glyphs;
+        const auto firstRun = std::upper_bound(paragraph.runs.begin(), paragraph.runs.end(), begin,
+                                               [](size_t at, const Run& run) { return at < run.end; });
+        if (paragraph.leftToRight) {
+            for (auto run = firstRun; run != paragraph.runs.end() && run->begin < end; ++run)
+                glyphs.push_back(glyphsOf(paragraph, *run, std::max(run->begin, begin), std::min(run->end, end)));
+            return glyphs;
+        }
         if (fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT, paragraph.types.data(),
                                  static_cast<FriBidiStrIndex>(end - begin), static_cast<FriBidiStrIndex>(begin),
                                  paragraph.direction, m_levels.data(), nullptr, m_order.data()) == 0)
@@ -592,8 +727,6 @@ public:
             size_t shownAt;
         };
         std::vector<Piece> pieces;
-        const auto firstRun = std::upper_bound(paragraph.runs.begin(), paragraph.runs.end(), begin,
-                                               [](size_t at, const Run& run) { return at < run.end; });
         for (auto run = firstRun; run != paragraph.runs.end() && run->begin < end; ++run) {
             const size_t last = std::min(run->end, end);
             for (size_t from = std::max(run->begin, begin); from < last;) {
@@ -606,20 +739,8 @@ public:
             }
         }
         std::sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.shownAt < b.shownAt; });
-        for (const Piece& piece : pieces) {
-            // A run's glyphs go along its characters, forwards or backwards.
-            const std::vector<ShapedGlyph>& runGlyphs = piece.run->glyphs;
-            const bool backwards = FRIBIDI_LEVEL_IS_RTL(paragraph.levels[piece.run->begin]);
-            const auto before = [backwards](size_t at) {
-                return [at, backwards](const ShapedGlyph& glyph) {
-                    return backwards ? glyph.cluster >= at : glyph.cluster < at;
-                };
-            };
-            const auto from = std::partition_point(runGlyphs.begin(), runGlyphs.end(),
-                                                   before(backwards ? piece.end : piece.begin));
-            const auto to = std::partition_point(from, runGlyphs.end(), before(backwards ? piece.begin : piece.end));
-            glyphs.insert(glyphs.end(), from, to);
-        }
+        for (const Piece& piece : pieces)
+            glyphs.push_back(glyphsOf(paragraph, *piece.run, piece.begin, piece.end));
         return glyphs;
     }
 
@@ -668,6 +789,8 @@ struct Line
     double width = 0.0;
 };
 
+// The lines and the text's box they make: as wide as the widest line, as high as the lines' boxes grown by the whole
+// pixels the first line's ink rises above its box and the last line's falls below its own.
 struct Layout
 {
     std::vector<Line> lines;
@@ -676,7 +799,49 @@ struct Layout
     double lineHeight = 0.0;
     double lineAdvance = 0.0;
     double ascent = 0.0;
+    int inkAbove = 0;
+    int inkBelow = 0;
 };
+
+// Whole pixels for ink that passes an edge by `past`, less what an outline passes it by in rounding alone (under
+// 1/64 of a pixel).
+int pixelsPast(double past)
+{
+    constexpr double kRounding = 1.0 / 64.0;
+    return past > kRounding ? static_cast<int>(std::ceil(past - kRounding)) : 0;
+}
+
+// Whether the glyph draws ink at the size, widened by a stroke's radius: not a space, and not too large to
+// rasterise (as textBitmapFits judges, with the largest side given; the drawing leaves such a glyph out).
+bool drawsInk(const ShapedGlyph& glyph, double size, double strokeRadius, double largestSide)
+{
+    if (!glyph.face || !(glyph.inkRight > glyph.inkLeft))
+        return false;
+    const double width = (glyph.inkRight - glyph.inkLeft) * size + 2.0 * strokeRadius + 2.0;
+    const double height = (glyph.inkTop - glyph.inkBottom) * size + 2.0 * strokeRadius + 2.0;
+    return width <= largestSide && height <= largestSide && width * height <= static_cast<double>(kMaxTextBitmapPixels);
+}
+
+// The highest and lowest ink of a line's glyphs, in points above its baseline (up for y); (0, 0) without ink.
+std::pair<double, double> lineInk(const Paragraph& paragraph, const Line& line, double size)
+{
+    double top = 0.0;
+    double bottom = 0.0;
+    const double largestSide = getMaxTextBitmapSize();
+    const auto firstRun = std::upper_bound(paragraph.runs.begin(), paragraph.runs.end(), line.begin,
+                                           [](size_t at, const Run& run) { return at < run.end; });
+    for (auto run = firstRun; run != paragraph.runs.end() && run->begin < line.shownEnd; ++run) {
+        const auto [from, to] = glyphsOf(paragraph, *run, std::max(run->begin, line.begin),
+                                         std::min(run->end, line.shownEnd));
+        for (auto glyph = from; glyph != to; ++glyph) {
+            if (!drawsInk(*glyph, size, 0.0, largestSide))
+                continue;
+            top = std::max(top, (glyph->offsetY + glyph->inkTop) * size);
+            bottom = std::min(bottom, (glyph->offsetY + glyph->inkBottom) * size);
+        }
+    }
+    return {top, bottom};
+}
 
 // Whether a line may begin at the character: never inside a cluster.
 bool mayBeginLine(const Paragraph& paragraph, size_t at)
@@ -684,7 +849,8 @@ bool mayBeginLine(const Paragraph& paragraph, size_t at)
     return at >= paragraph.cells.size() || paragraph.cells[at].clusterStart;
 }
 
-// Greedy word wrapping inside boxWidth; lines below boxHeight are dropped, but one line is always kept.
+// Greedy wrapping inside boxWidth at the last break the line-breaking rules allow, else between clusters for a word
+// wider than the box; lines below boxHeight are dropped, but one line is always kept.
 Layout layoutText(const ShapedText& shaped, double size, double lineSpacing, double boxWidth, double boxHeight)
 {
     Layout layout;
@@ -714,20 +880,16 @@ Layout layoutText(const ShapedText& shaped, double size, double lineSpacing, dou
             bool wrapped = false;
             for (; j < count; ++j) {
                 const Cell& cell = cells[j];
-                const double advance = cell.advance * size;
-                if (cell.isSpace) {
-                    x += advance;
-                    if (mayBeginLine(paragraph, j + 1)) {
-                        breakAt = j + 1;
-                        breakShownEnd = contentEndAt;
-                        breakWidth = contentEnd;
-                    }
-                    continue;
-                }
-                if (j > begin && cell.breakBefore && cell.clusterStart) {
+                if (j > begin && cell.breakBefore && mayBeginLine(paragraph, j)) {
                     breakAt = j;
                     breakShownEnd = contentEndAt;
                     breakWidth = contentEnd;
+                }
+                const double advance = cell.advance * size;
+                // Spaces hang at the end of a line: they never wrap it and are not shown there.
+                if (cell.isSpace) {
+                    x += advance;
+                    continue;
                 }
                 if (j > begin && cell.clusterStart && x + advance > limit) {
                     wrapped = true;
@@ -736,11 +898,6 @@ Layout layoutText(const ShapedText& shaped, double size, double lineSpacing, dou
                 x += advance;
                 contentEnd = x;
                 contentEndAt = j + 1;
-                if (cell.breakAfter && mayBeginLine(paragraph, j + 1)) {
-                    breakAt = j + 1;
-                    breakShownEnd = contentEndAt;
-                    breakWidth = contentEnd;
-                }
             }
             if (!wrapped) {
                 layout.lines.push_back({p, begin, count, count, x});
@@ -748,9 +905,6 @@ Layout layoutText(const ShapedText& shaped, double size, double lineSpacing, dou
             } else if (breakAt > begin) {
                 layout.lines.push_back({p, begin, breakAt, breakShownEnd, breakWidth});
                 position = breakAt;
-                // Spaces at a break hang at the end of the line before.
-                while (position < count && cells[position].isSpace)
-                    ++position;
             } else {
                 layout.lines.push_back({p, begin, j, contentEndAt, contentEnd});
                 position = j;
@@ -767,7 +921,16 @@ Layout layoutText(const ShapedText& shaped, double size, double lineSpacing, dou
     layout.lines.resize(kept);
     for (const Line& line : layout.lines)
         layout.width = std::max(layout.width, line.width);
-    layout.height = kept == 0 ? 0.0 : static_cast<double>(kept) * layout.lineAdvance - lineSpacing;
+    if (kept == 0)
+        return layout;
+    // As a device's first and last lines grow to hold the faces that draw them, the text's box holds the marks
+    // above the first line and below the last.
+    const Line& first = layout.lines.front();
+    const Line& last = layout.lines.back();
+    layout.inkAbove = pixelsPast(lineInk(shaped.paragraphs[first.paragraph], first, size).first - layout.ascent);
+    layout.inkBelow = pixelsPast(-lineInk(shaped.paragraphs[last.paragraph], last, size).second -
+                                 (layout.lineHeight - layout.ascent));
+    layout.height = static_cast<double>(kept) * layout.lineAdvance - lineSpacing + layout.inkAbove + layout.inkBelow;
     return layout;
 }
 
@@ -905,19 +1068,18 @@ struct TextRect
     int horizontal = 1;
 };
 
-// Draws the laid-out lines in the text rectangle; a stroker turns each glyph into its outline band. Returns how
-// many glyphs were too large to rasterise.
-int drawLayout(Canvas& canvas, const ShapedText& shaped, const Layout& layout, int64_t fontSize,
-               const TextRect& rect, const PremultipliedColor& color, FT_Stroker stroker)
+// Visits each glyph of the laid-out lines at the size with its origin in the text rectangle, line by line from the
+// left, passing over lines whose box lies outside the rows [top, bottom).
+template <typename Visit>
+void forEachPlacedGlyph(const ShapedText& shaped, const Layout& layout, double size, const TextRect& rect, double top,
+                        double bottom, Visit&& visit)
 {
-    int tooLarge = 0;
-    const double size = static_cast<double>(fontSize);
-    FT_Face sizedFace = nullptr;
     std::unique_ptr<LineOrder> order;
     for (size_t lineIndex = 0; lineIndex < layout.lines.size(); ++lineIndex) {
         const Line& line = layout.lines[lineIndex];
-        const double baseline = rect.y + static_cast<double>(lineIndex) * layout.lineAdvance + layout.ascent;
-        if (baseline - layout.ascent >= canvas.height() || baseline + layout.lineHeight < 0.0)
+        const double baseline =
+            rect.y + layout.inkAbove + static_cast<double>(lineIndex) * layout.lineAdvance + layout.ascent;
+        if (baseline - layout.ascent >= bottom || baseline + layout.lineHeight < top)
             continue;
         double penX = rect.x;
         if (rect.horizontal == 2)
@@ -926,52 +1088,95 @@ int drawLayout(Canvas& canvas, const ShapedText& shaped, const Layout& layout, i
             penX += (rect.width - line.width) / 2.0;
         if (!order || &order->paragraph() != &shaped.paragraphs[line.paragraph])
             order = std::make_unique<LineOrder>(shaped.paragraphs[line.paragraph]);
-        const std::vector<ShapedGlyph> glyphs = order->glyphs(line.begin, line.shownEnd);
-
-        for (const ShapedGlyph& glyph : glyphs) {
-            const double originX = penX + glyph.offsetX * size;
-            const double originY = baseline - glyph.offsetY * size;
-            penX += glyph.advance * size;
-            // Ink reaches about one em around its origin; glyphs that far outside the bitmap are not rasterised.
-            if (!glyph.face || originX > canvas.width() + size || originX + 2.0 * size < 0.0)
-                continue;
-            if (glyph.face != sizedFace) {
-                if (FT_Set_Char_Size(glyph.face, 0, static_cast<FT_F26Dot6>(fontSize * 64), 72, 72) != 0)
-                    continue;
-                sizedFace = glyph.face;
+        for (const auto& [from, to] : order->glyphs(line.begin, line.shownEnd)) {
+            for (auto glyph = from; glyph != to; ++glyph) {
+                visit(*glyph, penX + glyph->offsetX * size, baseline - glyph->offsetY * size);
+                penX += glyph->advance * size;
             }
-            if (FT_Load_Glyph(glyph.face, glyph.index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
-                glyph.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
-                continue;
-            FT_Glyph image = nullptr;
-            if (FT_Get_Glyph(glyph.face->glyph, &image) != 0)
-                continue;
-            if (stroker && FT_Glyph_Stroke(&image, stroker, 1) != 0) {
-                FT_Done_Glyph(image);
-                continue;
-            }
-            // A font file's glyph may reach far past its em square; FreeType would allocate all of it at once.
-            FT_BBox box;
-            FT_Glyph_Get_CBox(image, FT_GLYPH_BBOX_PIXELS, &box);
-            if (!textBitmapFits(int64_t{box.xMax} - box.xMin + 2, int64_t{box.yMax} - box.yMin + 2)) {
-                ++tooLarge;
-                FT_Done_Glyph(image);
-                continue;
-            }
-            // Sub-pixel placement: the whole pixel goes into the bitmap position, the fraction into the outline.
-            const double pixelX = std::floor(originX);
-            const double pixelY = std::floor(originY);
-            FT_Vector fraction{static_cast<FT_Pos>(std::lround((originX - pixelX) * 64.0)),
-                               -static_cast<FT_Pos>(std::lround((originY - pixelY) * 64.0))};
-            if (FT_Glyph_To_Bitmap(&image, FT_RENDER_MODE_NORMAL, &fraction, 1) == 0) {
-                const auto* bitmap = reinterpret_cast<FT_BitmapGlyph>(image);
-                if (bitmap->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY)
-                    canvas.blend(bitmap->bitmap, static_cast<int>(pixelX) + bitmap->left,
-                                 static_cast<int>(pixelY) - bitmap->top, color);
-            }
-            FT_Done_Glyph(image);
         }
     }
+}
+
+// How far the ink of the laid-out glyphs, each widened by a stroke's radius and drawn in the text rectangle, reaches
+// past the box of boxWidth × boxHeight on each side, in whole pixels (the rows and columns FreeType's coverage of the
+// outlines touches outside it): a glyph past its advance, a stroke, a box too small for the text's marks. A side the
+// lines themselves already pass (a line wider than a fixed box, lines clamped below it) counts nothing: the text is
+// cut there as before.
+TextInkMargins inkMargins(const ShapedText& shaped, const Layout& layout, double size, const TextRect& rect,
+                          double boxWidth, double boxHeight, double strokeRadius)
+{
+    double left = 0.0;
+    double top = 0.0;
+    double right = boxWidth;
+    double bottom = boxHeight;
+    const double infinite = std::numeric_limits<double>::infinity();
+    const double largestSide = getMaxTextBitmapSize();
+    const auto reach = [&](const ShapedGlyph& glyph, double originX, double originY) {
+        if (!drawsInk(glyph, size, strokeRadius, largestSide))
+            return;
+        left = std::min(left, originX + glyph.inkLeft * size - strokeRadius);
+        right = std::max(right, originX + glyph.inkRight * size + strokeRadius);
+        top = std::min(top, originY - glyph.inkTop * size - strokeRadius);
+        bottom = std::max(bottom, originY - glyph.inkBottom * size + strokeRadius);
+    };
+    forEachPlacedGlyph(shaped, layout, size, rect, -infinite, infinite, reach);
+    const auto pixels = [](bool textInside, double past) { return textInside ? pixelsPast(past) : 0; };
+    const double linesTop = rect.y + layout.inkAbove;
+    const double linesBottom = rect.y + layout.height - layout.inkBelow;
+    return {pixels(rect.x > -kFitSlack, -left), pixels(linesTop > -kFitSlack, -top),
+            pixels(rect.x + rect.width < boxWidth + kFitSlack, right - boxWidth),
+            pixels(linesBottom < boxHeight + kFitSlack, bottom - boxHeight)};
+}
+
+// Draws the laid-out lines in the text rectangle; a stroker turns each glyph into its outline band. Returns how
+// many glyphs were too large to rasterise.
+int drawLayout(Canvas& canvas, const ShapedText& shaped, const Layout& layout, int64_t fontSize,
+               const TextRect& rect, const PremultipliedColor& color, FT_Stroker stroker)
+{
+    int tooLarge = 0;
+    const double size = static_cast<double>(fontSize);
+    FT_Face sizedFace = nullptr;
+    const auto draw = [&](const ShapedGlyph& glyph, double originX, double originY) {
+        // Ink reaches about one em around its origin; glyphs that far outside the bitmap are not rasterised.
+        if (!glyph.face || originX > canvas.width() + size || originX + 2.0 * size < 0.0)
+            return;
+        if (glyph.face != sizedFace) {
+            if (FT_Set_Char_Size(glyph.face, 0, static_cast<FT_F26Dot6>(fontSize * 64), 72, 72) != 0)
+                return;
+            sizedFace = glyph.face;
+        }
+        if (FT_Load_Glyph(glyph.face, glyph.index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+            glyph.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+            return;
+        FT_Glyph image = nullptr;
+        if (FT_Get_Glyph(glyph.face->glyph, &image) != 0)
+            return;
+        if (stroker && FT_Glyph_Stroke(&image, stroker, 1) != 0) {
+            FT_Done_Glyph(image);
+            return;
+        }
+        // A font file's glyph may reach far past its em square; FreeType would allocate all of it at once.
+        FT_BBox box;
+        FT_Glyph_Get_CBox(image, FT_GLYPH_BBOX_PIXELS, &box);
+        if (!textBitmapFits(int64_t{box.xMax} - box.xMin + 2, int64_t{box.yMax} - box.yMin + 2)) {
+            ++tooLarge;
+            FT_Done_Glyph(image);
+            return;
+        }
+        // Sub-pixel placement: the whole pixel goes into the bitmap position, the fraction into the outline.
+        const double pixelX = std::floor(originX);
+        const double pixelY = std::floor(originY);
+        FT_Vector fraction{static_cast<FT_Pos>(std::lround((originX - pixelX) * 64.0)),
+                           -static_cast<FT_Pos>(std::lround((originY - pixelY) * 64.0))};
+        if (FT_Glyph_To_Bitmap(&image, FT_RENDER_MODE_NORMAL, &fraction, 1) == 0) {
+            const auto* bitmap = reinterpret_cast<FT_BitmapGlyph>(image);
+            if (bitmap->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY)
+                canvas.blend(bitmap->bitmap, static_cast<int>(pixelX) + bitmap->left,
+                             static_cast<int>(pixelY) - bitmap->top, color);
+        }
+        FT_Done_Glyph(image);
+    };
+    forEachPlacedGlyph(shaped, layout, size, rect, 0.0, canvas.height(), draw);
     return tooLarge;
 }
 
@@ -1007,8 +1212,17 @@ struct TextPlan
     bool stroked = false;
     int horizontal = 0;
     int vertical = 0;
-    double measuredWidth = 0.0;
-    double measuredHeight = 0.0;
+    // The text's own box (its lines' width, and their height with the marks above the first and below the last, in
+    // whole points) and where it starts in the box the text is laid out in (the constraint's sides, else the
+    // text's own).
+    double textWidth = 0.0;
+    double textHeight = 0.0;
+    double offsetX = 0.0;
+    double offsetY = 0.0;
+    uint64_t boxWidth = 0;
+    uint64_t boxHeight = 0;
+    // The bitmap: the box with the ink reaching past it.
+    TextInkMargins ink;
     uint64_t width = 0;
     uint64_t height = 0;
 };
@@ -1053,8 +1267,8 @@ bool planText(const char* text, const FontDefinition& definition, TextAlign alig
         FitResult fit = shrinkToFit(plan.shaped, plan.fontSize, plan.lineSpacing, definition.enableWrap,
                                     static_cast<double>(constraintWidth), static_cast<double>(constraintHeight));
         plan.fontSize = fit.fontSize;
-        plan.measuredWidth = fit.width;
-        plan.measuredHeight = fit.height;
+        plan.textWidth = fit.width;
+        plan.textHeight = fit.height;
         plan.layout = std::move(fit.layout);
     } else {
         double boxWidth = constraintWidth > 0 ? static_cast<double>(constraintWidth) : kUnconstrained;
@@ -1066,10 +1280,10 @@ bool planText(const char* text, const FontDefinition& definition, TextAlign alig
         }
         plan.layout =
             layoutText(plan.shaped, static_cast<double>(plan.fontSize), plan.lineSpacing, boxWidth, boxHeight);
-        plan.measuredWidth = std::ceil(plan.layout.width);
-        plan.measuredHeight = std::ceil(plan.layout.height);
+        plan.textWidth = std::ceil(plan.layout.width);
+        plan.textHeight = std::ceil(plan.layout.height);
     }
-    if (!(plan.measuredWidth > 0.0) || !(plan.measuredHeight > 0.0) || plan.fontSize <= 0)
+    if (!(plan.textWidth > 0.0) || !(plan.textHeight > 0.0) || plan.fontSize <= 0)
         return false;
     // FreeType rasterises a glyph whole, wherever the bitmap cuts it: the em square at the size, grown by the
     // stroke, must be an image a text bitmap may be.
@@ -1088,17 +1302,39 @@ bool planText(const char* text, const FontDefinition& definition, TextAlign alig
         return false;
     }
 
-    plan.width = constraintWidth > 0 ? constraintWidth : static_cast<uint64_t>(plan.measuredWidth);
-    plan.height = constraintHeight > 0 ? constraintHeight : static_cast<uint64_t>(plan.measuredHeight);
-    if (plan.width > maxSide || plan.height > maxSide ||
-        !textBitmapFits(static_cast<int64_t>(plan.width), static_cast<int64_t>(plan.height))) {
+    plan.boxWidth = constraintWidth > 0 ? constraintWidth : static_cast<uint64_t>(plan.textWidth);
+    plan.boxHeight = constraintHeight > 0 ? constraintHeight : static_cast<uint64_t>(plan.textHeight);
+    if (plan.boxWidth > maxSide || plan.boxHeight > maxSide ||
+        !textBitmapFits(static_cast<int64_t>(plan.boxWidth), static_cast<int64_t>(plan.boxHeight))) {
         if (logged)
             log("getTextureDataForText: %llu x %llu pixels at font size %lld is beyond the largest text bitmap (%llu "
                 "a side, %lld pixels)",
-                static_cast<unsigned long long>(plan.width), static_cast<unsigned long long>(plan.height),
+                static_cast<unsigned long long>(plan.boxWidth), static_cast<unsigned long long>(plan.boxHeight),
                 static_cast<long long>(plan.fontSize), static_cast<unsigned long long>(maxSide),
                 static_cast<long long>(kMaxTextBitmapPixels));
         return false;
+    }
+    const auto share = [](int placement) { return placement == 2 ? 1.0 : placement == 3 ? 0.5 : 0.0; };
+    plan.offsetX = (static_cast<double>(plan.boxWidth) - plan.textWidth) * share(plan.horizontal);
+    // The text with the marks above its first line and below its last is aligned in the box; in a box with no room
+    // for them its lines stay where the alignment alone puts them, and the marks go to the margins.
+    const double lines = plan.textHeight - plan.layout.inkAbove - plan.layout.inkBelow;
+    const double room = static_cast<double>(plan.boxHeight) - lines;
+    const double inked = (room - plan.layout.inkAbove - plan.layout.inkBelow) * share(plan.vertical) +
+                         plan.layout.inkAbove;
+    const double plain = room * share(plan.vertical);
+    plan.offsetY = std::clamp(inked, std::min(plain, 0.0), std::max(plain, room)) - plan.layout.inkAbove;
+    const TextRect rect{plan.offsetX, plan.offsetY, plan.textWidth, plan.horizontal};
+    plan.ink = inkMargins(plan.shaped, plan.layout, static_cast<double>(plan.fontSize), rect,
+                          static_cast<double>(plan.boxWidth), static_cast<double>(plan.boxHeight),
+                          plan.stroked ? static_cast<double>(definition.stroke.strokeSize) / 2.0 : 0.0);
+    plan.width = plan.boxWidth + static_cast<uint64_t>(plan.ink.left + plan.ink.right);
+    plan.height = plan.boxHeight + static_cast<uint64_t>(plan.ink.top + plan.ink.bottom);
+    // Ink past the box never makes a bitmap too large of a text whose box fits: it is cut there instead.
+    if (!textBitmapFits(static_cast<int64_t>(plan.width), static_cast<int64_t>(plan.height))) {
+        plan.ink = TextInkMargins();
+        plan.width = plan.boxWidth;
+        plan.height = plan.boxHeight;
     }
     return true;
 }
@@ -1106,8 +1342,10 @@ bool planText(const char* text, const FontDefinition& definition, TextAlign alig
 } // namespace
 
 bool measureTextBitmap(const char* text, const FontDefinition& definition, TextAlign align, int& outWidth,
-                       int& outHeight)
+                       int& outHeight, TextInkMargins* outInk)
 {
+    if (outInk)
+        *outInk = TextInkMargins();
     outWidth = 0;
     outHeight = 0;
     FontStore& store = FontStore::instance();
@@ -1117,15 +1355,19 @@ bool measureTextBitmap(const char* text, const FontDefinition& definition, TextA
         return false;
     outWidth = static_cast<int>(plan.width);
     outHeight = static_cast<int>(plan.height);
+    if (outInk)
+        *outInk = plan.ink;
     return true;
 }
 
 Data getTextureDataForText(const char* text, const FontDefinition& definition, TextAlign align, int& outWidth,
-                           int& outHeight, bool& outHasPremultipliedAlpha)
+                           int& outHeight, bool& outHasPremultipliedAlpha, TextInkMargins* outInk)
 {
     outWidth = 0;
     outHeight = 0;
     outHasPremultipliedAlpha = false;
+    if (outInk)
+        *outInk = TextInkMargins();
     FontStore& store = FontStore::instance();
     std::lock_guard<std::mutex> lock(store.mutex());
     TextPlan plan;
@@ -1135,16 +1377,6 @@ Data getTextureDataForText(const char* text, const FontDefinition& definition, T
     const uint64_t height = plan.height;
     const int64_t fontSize = plan.fontSize;
 
-    double offsetX = 0.0;
-    if (plan.horizontal == 2)
-        offsetX = static_cast<double>(width) - plan.measuredWidth;
-    else if (plan.horizontal == 3)
-        offsetX = (static_cast<double>(width) - plan.measuredWidth) / 2.0;
-    double offsetY = 0.0;
-    if (plan.vertical == 2)
-        offsetY = static_cast<double>(height) - plan.measuredHeight;
-    else if (plan.vertical == 3)
-        offsetY = (static_cast<double>(height) - plan.measuredHeight) / 2.0;
 
     // Both sides and the area are capped above, so the byte count is far inside 64 bits.
     const uint64_t byteCount = width * height * 4;
@@ -1152,7 +1384,7 @@ Data getTextureDataForText(const char* text, const FontDefinition& definition, T
     if (!pixels)
         return Data();
     Canvas canvas(pixels, static_cast<int>(width), static_cast<int>(height));
-    const TextRect rect{offsetX, offsetY, plan.measuredWidth, plan.horizontal};
+    const TextRect rect{plan.offsetX + plan.ink.left, plan.offsetY + plan.ink.top, plan.textWidth, plan.horizontal};
 
     int tooLarge = 0;
     if (plan.stroked) {
@@ -1163,7 +1395,7 @@ Data getTextureDataForText(const char* text, const FontDefinition& definition, T
         FitResult strokeFit;
         if (plan.shrink) {
             strokeFit = shrinkToFit(plan.shaped, fontSize, plan.lineSpacing, definition.enableWrap,
-                                    static_cast<double>(width), static_cast<double>(height));
+                                    static_cast<double>(plan.boxWidth), static_cast<double>(plan.boxHeight));
             strokeFontSize = strokeFit.fontSize;
             strokeLayout = &strokeFit.layout;
         }
@@ -1191,6 +1423,8 @@ Data getTextureDataForText(const char* text, const FontDefinition& definition, T
     outWidth = static_cast<int>(width);
     outHeight = static_cast<int>(height);
     outHasPremultipliedAlpha = true;
+    if (outInk)
+        *outInk = plan.ink;
     return data;
 }
 
@@ -1199,6 +1433,23 @@ std::size_t StandInControl::getFallbackFaceLookups()
     FontStore& store = FontStore::instance();
     std::lock_guard<std::mutex> lock(store.mutex());
     return store.fallbackLookups();
+}
+
+std::vector<std::string> StandInControl::getSystemFontLines(const char* text, const FontDefinition& definition)
+{
+    FontStore& store = FontStore::instance();
+    std::lock_guard<std::mutex> lock(store.mutex());
+    std::vector<std::string> lines;
+    TextPlan plan;
+    if (!planText(text, definition, TextAlign::TOP_LEFT, store, false, plan))
+        return lines;
+    for (const Line& line : plan.layout.lines) {
+        const std::u32string& characters = plan.shaped.paragraphs[line.paragraph].text;
+        std::string shown;
+        StringUtils::UTF32ToUTF8(characters.substr(line.begin, line.shownEnd - line.begin), shown);
+        lines.push_back(std::move(shown));
+    }
+    return lines;
 }
 
 // ---- Fonts of the text views

@@ -1,5 +1,7 @@
 #include "tests/support/base/requirements.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <sstream>
 
@@ -28,6 +30,13 @@ Kind kindOf(Need need)
     return {"?", "?", "?"};
 }
 
+std::string missing(const std::string& what, const std::string& packages, Need need)
+{
+    return "missing: " + what + "; Debian packages: " + packages +
+           " (tools/setup.sh installs them). To skip instead on a machine that cannot have it, set "
+           "GX_TEST_ALLOW_MISSING=" + kindOf(need).name;
+}
+
 } // namespace
 
 bool allowedMissing(Need need)
@@ -44,12 +53,21 @@ bool allowedMissing(Need need)
     return false;
 }
 
+bool isInstalled(const ScriptFont& font)
+{
+    struct stat info;
+    return ::stat(font.file, &info) == 0 && S_ISREG(info.st_mode);
+}
+
 std::string missingText(Need need)
 {
     const Kind kind = kindOf(need);
-    return std::string("missing: ") + kind.what + "; Debian packages: " + kind.packages +
-           " (tools/setup.sh installs them). To skip instead on a machine that cannot have it, set "
-           "GX_TEST_ALLOW_MISSING=" + kind.name;
+    return missing(kind.what, kind.packages, need);
+}
+
+std::string missingText(const ScriptFont& font)
+{
+    return missing(std::string("the font ") + font.file, font.package, Need::font);
 }
 
 } // namespace gx::test
