@@ -6,12 +6,11 @@
 #include "gx/director/director.h"
 #include "tests/network/network_test_support.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/process_threads.h"
 #include "tests/support/http/loopback_websocket_server.h"
 #include "tests/support/http/test_certificates.h"
 
 #include <gtest/gtest.h>
-
-#include <dirent.h>
 
 #include <algorithm>
 #include <functional>
@@ -411,29 +410,18 @@ TEST_F(WebSocketTest, OversizedAndInvalidIncomingMessagesCloseTheConnection)
     }
 }
 
-int threadCount()
-{
-    int count = 0;
-    if (DIR* tasks = ::opendir("/proc/self/task")) {
-        while (const dirent* entry = ::readdir(tasks))
-            count += entry->d_name[0] != '.';
-        ::closedir(tasks);
-    }
-    return count;
-}
-
 TEST_F(WebSocketTest, TheNetworkThreadLivesFromTheFirstInitToTheLastSocket)
 {
-    const int before = threadCount();
+    const size_t before = test::processThreadCount();
     {
         auto first = std::make_unique<WebSocket>();
         WebSocket second;
         Recorder firstRecorder;
         Recorder secondRecorder;
-        EXPECT_EQ(threadCount(), before) << "constructing starts nothing";
+        EXPECT_EQ(test::processThreadCount(), before) << "constructing starts nothing";
         ASSERT_TRUE(open(*first, firstRecorder));
         ASSERT_TRUE(open(second, secondRecorder));
-        EXPECT_EQ(threadCount(), before + 1) << "one thread serves every socket";
+        EXPECT_EQ(test::processThreadCount(), before + 1) << "one thread serves every socket";
 
         // Destroyed while open: its connection ends, nothing more reaches its delegate, the thread stays.
         first->send("queued before the end");
@@ -443,17 +431,17 @@ TEST_F(WebSocketTest, TheNetworkThreadLivesFromTheFirstInitToTheLastSocket)
         ASSERT_TRUE(test::pumpUntil([&] { return m_server.openConnections() == 1; }));
         test::pumpFor(20ms);
         EXPECT_EQ(firstRecorder.kinds(), "o");
-        EXPECT_EQ(threadCount(), before + 1);
+        EXPECT_EQ(test::processThreadCount(), before + 1);
 
         second.send("still served");
         ASSERT_TRUE(test::pumpUntil([&] { return secondRecorder.count('m') >= 1; }));
     }
-    EXPECT_EQ(threadCount(), before) << "the last socket took the thread with it";
+    EXPECT_EQ(test::processThreadCountAfterJoins(before), before) << "the last socket took the thread with it";
 
     WebSocket again;
     Recorder recorder;
     ASSERT_TRUE(open(again, recorder));
-    EXPECT_EQ(threadCount(), before + 1) << "the next init starts a new one";
+    EXPECT_EQ(test::processThreadCount(), before + 1) << "the next init starts a new one";
     again.send("echo");
     ASSERT_TRUE(test::pumpUntil([&] { return recorder.count('m') == 1; }));
 }

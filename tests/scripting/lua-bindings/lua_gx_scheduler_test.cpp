@@ -9,10 +9,9 @@
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua-bindings/lua_binding_test.h"
 #include "tests/support/base/log_capture.h"
+#include "tests/support/base/process_threads.h"
 
 #include <gtest/gtest.h>
-
-#include <dirent.h>
 
 #include <string>
 #include <vector>
@@ -25,18 +24,6 @@ struct Row
     std::string snippet;
     std::string expected;
 };
-
-// The threads of this process.
-int threadCount()
-{
-    int count = 0;
-    if (DIR* tasks = ::opendir("/proc/self/task")) {
-        while (const dirent* entry = ::readdir(tasks))
-            count += entry->d_name[0] != '.';
-        ::closedir(tasks);
-    }
-    return count;
-}
 
 class LuaGxSchedulerTest : public test::LuaBindingTest
 {
@@ -136,9 +123,9 @@ TEST_F(LuaGxSchedulerTest, AScriptsPoolStopsAndJoinsItsThreadsWhenCollected)
     // The shared pool's threads are counted in.
     AsyncTaskPool::getInstance();
     run("collectgarbage()");
-    const int before = threadCount();
+    const size_t before = test::processThreadCount();
     run("pool = gx.AsyncTaskPool:new()");
-    EXPECT_EQ(threadCount(), before + AsyncTaskPool::kTaskTypeCount);
+    EXPECT_EQ(test::processThreadCount(), before + AsyncTaskPool::kTaskTypeCount);
     expectRows({
         {"return tolua.type(pool) .. ' ' .. tostring(rawequal(pool, gx.AsyncTaskPool:getInstance()))",
          "gx.AsyncTaskPool false"},
@@ -152,7 +139,7 @@ TEST_F(LuaGxSchedulerTest, AScriptsPoolStopsAndJoinsItsThreadsWhenCollected)
          "gx.AsyncTaskPool:enqueue has wrong number of arguments: 4, was expecting 4 \n"},
     });
     run("pool = nil collectgarbage()");
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(test::processThreadCountAfterJoins(before), before);
 }
 
 TEST_F(LuaGxSchedulerTest, TheSharedPoolIsTheEngines)
