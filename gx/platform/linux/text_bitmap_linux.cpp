@@ -254,6 +254,9 @@ public:
             UErrorCode status = U_ZERO_ERROR;
             m_lineBreaks = ubrk_open(UBRK_LINE, "root", nullptr, 0, &status);
             if (U_FAILURE(status)) {
+                log("getTextureDataForText: ICU's line break iterator is not available (%s); a system-font line "
+                    "then breaks only where it is wider than its box",
+                    u_errorName(status));
                 ubrk_close(m_lineBreaks);
                 m_lineBreaks = nullptr;
             }
