@@ -10,6 +10,7 @@
 #include "gx/renderer/renderer.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/base/async_task_pool.h"
+#include "gx/base/log.h"
 #include "gx/base/memory_pool.h"
 #include "gx/base/scheduler.h"
 #include "gx/director/director.h"
@@ -23,6 +24,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace gx::utils {
 
@@ -30,13 +32,28 @@ namespace {
 
 constexpr const char* kAfterDrawEvent = "director_after_draw";
 
-struct CaptureRequest
+// A capture's caller hears back exactly once. The answer is owned by what holds the capture at each step: the
+// listener waiting for the frame, then the save's completion. Whoever lets it go unanswered (a restart drops every
+// listener and stops the task pool with the save still waiting) answers false, from the main-thread queue.
+struct CaptureAnswer
 {
+    CaptureAnswer(CaptureCallback callback, std::string path) : callback(std::move(callback)), path(std::move(path)) {}
+    ~CaptureAnswer();
+    // The callback, for the step that answers it now; the answer is then that step's.
+    CaptureCallback take()
+    {
+        CaptureCallback taken = std::move(callback);
+        callback = nullptr;
+        return taken;
+    }
+
     CaptureCallback callback;
-    std::string fileName;
+    std::string path;
+    // The listener whose callback owns this answer while the capture waits for its frame.
+    const EventListenerCustom* listener = nullptr;
 };
 
-// A screen capture goes: request pending (listener filed, waiting for the end of the next drawn frame) ->
+// A screen capture goes: request pending (its listener filed, waiting for the end of the next drawn frame) ->
 // capturing (ticket set, from the pixel read until the main-thread callback after the save) -> none.
 // Everything here is main-thread only except the ticket, which a save job dropped by the task pool clears from
 // whichever thread lets the job go.
@@ -44,11 +61,10 @@ struct CaptureState
 {
     // Reused by every capture; sorts after every other command of the frame.
     CustomCommand command;
-    // Retained while a request waits for its frame.
+    // The waiting request's listener while it lives: the dispatcher owns it, and its answer forgets it as it goes.
     EventListenerCustom* pendingListener = nullptr;
     // The dispatcher the listener was filed with; compared only, never used.
     const EventDispatcher* pendingDispatcher = nullptr;
-    CaptureRequest pending;
     // Ticket of the capture being saved; 0 when none.
     std::atomic<uint64_t> capturing{0};
     uint64_t lastTicket = 0;
@@ -59,6 +75,19 @@ CaptureState& captureState()
     // Lives until process exit; never torn down, since the objects it points at may already be gone then.
     static CaptureState* state = new CaptureState();
     return *state;
+}
+
+CaptureAnswer::~CaptureAnswer()
+{
+    if (!detail::isMainThread())
+        return; // off the main thread nothing can reach the caller: no main queue is left to post to
+    CaptureState& state = captureState();
+    if (listener && state.pendingListener == listener) {
+        state.pendingListener = nullptr;
+        state.pendingDispatcher = nullptr;
+    }
+    if (callback)
+        detail::postToMainThread([callback = std::move(callback), path = std::move(path)] { callback(false, path); });
 }
 
 // Ends the capture of the ticket unless a later one has started meanwhile.
@@ -78,19 +107,10 @@ void reportFailureLater(const CaptureCallback& callback, const std::string& file
     scheduler->performFunctionInGxThread([callback, fileName] { callback(false, fileName); });
 }
 
-void forgetPendingRequest(CaptureState& state)
-{
-    // Autoreleased rather than released: the dispatcher may be delivering to it right now.
-    state.pendingListener->autorelease();
-    state.pendingListener = nullptr;
-    state.pendingDispatcher = nullptr;
-    state.pending = CaptureRequest();
-}
-
-void onFrameDrawn()
+void onFrameDrawn(CaptureAnswer& answer)
 {
     CaptureState& state = captureState();
-    if (state.pendingListener == nullptr)
+    if (state.pendingListener == nullptr || state.pendingListener != answer.listener)
         return;
     Director* director = Director::getInstance();
     // The event sent from inside a render (by a draw handler or a capture's callback) would replace the function of
@@ -99,18 +119,21 @@ void onFrameDrawn()
         director->setDirtyDraw();
         return;
     }
+    // The listener goes once the delivery is done; the capture is the command's from here.
     if (EventDispatcher* dispatcher = director->getEventDispatcher())
         dispatcher->removeEventListener(state.pendingListener);
-    CaptureRequest request = std::move(state.pending);
-    forgetPendingRequest(state);
+    state.pendingListener = nullptr;
+    state.pendingDispatcher = nullptr;
+    CaptureCallback callback = answer.take();
+    const std::string fileName = answer.path;
 
     Renderer* renderer = director->getRenderer();
     if (renderer == nullptr || director->getOpenGLView() == nullptr) {
-        reportFailureLater(request.callback, request.fileName);
+        reportFailureLater(callback, fileName);
         return;
     }
     state.command.init(std::numeric_limits<float>::max());
-    state.command.func = [request] { onCaptureScreen(request.callback, request.fileName); };
+    state.command.func = [callback, fileName] { onCaptureScreen(callback, fileName); };
     renderer->addCommand(&state.command);
     // Rendered now, so the frame is read before it is presented.
     renderer->render();
@@ -177,30 +200,25 @@ void captureScreen(const CaptureCallback& afterCaptured, const std::string& file
 {
     CaptureState& state = captureState();
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    if (state.pendingListener != nullptr) {
-        const bool stillFiled =
-            state.pendingListener->isRegistered() && state.pendingDispatcher == dispatcher;
-        if (stillFiled) {
-            // One capture per frame. The later request fails at once instead of leaving its caller waiting.
-            reportFailureLater(afterCaptured, fileName);
-            return;
-        }
-        // The listener was removed behind our back (a restart drops every listener): that request has failed.
-        reportFailureLater(state.pending.callback, state.pending.fileName);
-        forgetPendingRequest(state);
-    }
-
-    EventListenerCustom* listener =
-        dispatcher != nullptr ? dispatcher->addCustomEventListener(kAfterDrawEvent, [](EventCustom*) { onFrameDrawn(); })
-                              : nullptr;
-    if (listener == nullptr || !listener->isRegistered()) {
+    // One capture per frame: the later request fails at once instead of leaving its caller waiting. A listener
+    // removed behind our back (a restart drops every listener) answers its own request as it goes.
+    if (state.pendingListener != nullptr && state.pendingListener->isRegistered() &&
+        state.pendingDispatcher == dispatcher) {
         reportFailureLater(afterCaptured, fileName);
         return;
     }
-    listener->retain();
+    if (dispatcher == nullptr) {
+        reportFailureLater(afterCaptured, fileName);
+        return;
+    }
+    auto answer = std::make_shared<CaptureAnswer>(afterCaptured, fileName);
+    EventListenerCustom* listener =
+        dispatcher->addCustomEventListener(kAfterDrawEvent, [answer](EventCustom*) { onFrameDrawn(*answer); });
+    if (listener == nullptr || !listener->isRegistered())
+        return; // the answer, let go with the listener, fails the request
+    answer->listener = listener;
     state.pendingListener = listener;
     state.pendingDispatcher = dispatcher;
-    state.pending = CaptureRequest{afterCaptured, fileName};
     // The capture waits for a drawn frame: an idle scene would otherwise keep it waiting for up to a second.
     Director::getInstance()->setDirtyDraw();
 }
@@ -242,11 +260,12 @@ void onCaptureScreen(const CaptureCallback& afterCaptured, const std::string& fi
     FileUtils* files = FileUtils::getInstance();
     const std::string outputFile = files->isAbsolutePath(fileName) ? fileName : files->getWritablePath() + fileName;
     auto job = std::make_shared<SaveJob>(image, ticket);
+    auto answer = std::make_shared<CaptureAnswer>(afterCaptured, outputFile);
     AsyncTaskPool::getInstance()->enqueue(
         AsyncTaskPool::TaskType::FILE_IO,
-        [job, afterCaptured, outputFile](void*) {
-            if (afterCaptured)
-                afterCaptured(job->saved, outputFile);
+        [job, answer](void*) {
+            if (CaptureCallback callback = answer->take())
+                callback(job->saved, answer->path);
             endCapture(job->ticket);
         },
         nullptr,
