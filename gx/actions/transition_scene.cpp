@@ -102,17 +102,35 @@ bool TransitionScene::initWithDuration(float duration, Scene* scene)
     // Of a running transition it holds nothing: what it leaves is whatever runs when it starts (takeOutScene).
     auto* runningTransition = dynamic_cast<TransitionScene*>(running);
     m_outScene = runningTransition && runningTransition->isInitialised() ? nullptr : running;
-    if (!m_outScene) {
-        // Nothing it could leave runs: an empty scene stands in, entered at once so actions on it run.
-        m_outScene = Scene::create();
-        if (m_outScene)
-            m_outScene->onEnter();
-        m_outSceneIsStandIn = m_outScene != nullptr;
-    }
     if (m_outScene)
         m_outScene->retain();
+    else
+        m_outScene = makeStandIn();
+    m_outSceneIsStandIn = m_outScene && m_outScene != running;
     sceneOrder();
     return true;
+}
+
+Scene* TransitionScene::makeStandIn()
+{
+    // An empty scene, entered at once so actions on it run; retained for the transition.
+    Scene* standIn = Scene::create();
+    if (standIn) {
+        standIn->onEnter();
+        standIn->retain();
+    }
+    return standIn;
+}
+
+void TransitionScene::standInForOutScene()
+{
+    if (!isInitialised() || m_outSceneIsStandIn || m_running || m_hasRun)
+        return;
+    Scene* standIn = makeStandIn();
+    if (!standIn)
+        return;
+    std::exchange(m_outScene, standIn)->release();
+    m_outSceneIsStandIn = true;
 }
 
 void TransitionScene::sceneOrder()
@@ -184,9 +202,18 @@ void TransitionScene::putScenesInPlace()
     }
 }
 
+void TransitionScene::endAnimation()
+{
+    // No step of the animation may hide or move a scene after this: what the kind started on its scenes, and what
+    // runs on the transition itself (a script's gx.TargetedAction among it).
+    stopTransitionActions();
+    stopAllActions();
+    putScenesInPlace();
+}
+
 void TransitionScene::finish()
 {
-    putScenesInPlace();
+    endAnimation();
     // From a later tick, never from inside the action step that called finish.
     if (m_scheduler)
         m_scheduler->schedule(GX_SCHEDULE_SELECTOR(TransitionScene::replaceWithInScene), this, 0.0f, !m_running);
@@ -194,9 +221,6 @@ void TransitionScene::finish()
 
 void TransitionScene::finishNow()
 {
-    // No step of the animation may hide or move a scene after this.
-    stopTransitionActions();
-    putScenesInPlace();
     replaceWithInScene(0.0f);
 }
 
@@ -232,6 +256,9 @@ void TransitionScene::replaceWithInScene(float /*dt*/)
 {
     if (m_scheduler)
         m_scheduler->unschedule(GX_SCHEDULE_SELECTOR(TransitionScene::replaceWithInScene), this);
+    // Whatever moved the scenes since finish (their own actions step before this tick), the hand-over leaves them
+    // at rest.
+    endAnimation();
     // Read before replaceScene sets the director's flag.
     m_isSendCleanupToScene = m_director->isSendCleanupToScene();
     m_director->replaceSceneFromTransition(this, m_inScene);

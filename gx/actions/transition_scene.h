@@ -57,10 +57,10 @@ public:
     /** Whether the incoming scene is drawn over the outgoing one. */
     bool isInSceneOnTop() const { return m_isInSceneOnTop; }
 
-    /** Puts both scenes back in place and schedules the hand-over to the incoming scene. */
+    /** Ends the animation (endAnimation) and schedules the hand-over to the incoming scene. */
     void finish();
-    /** The hand-over at once, its animation stopped and both scenes put in place as finish puts them: what the
-     *  director does when the incoming scene is asked by replaceScene while the transition runs. */
+    /** The hand-over at once, as the scheduled one: what the director does when the incoming scene is asked by
+     *  replaceScene while the transition runs. */
     void finishNow();
     /** Shows the incoming scene and hides the outgoing one. */
     void hideOutShowIn();
@@ -68,6 +68,9 @@ public:
      *  made (or the empty one standing in). Refused (logged, nothing changes) for the incoming scene and a scene
      *  that holds the transition. */
     void takeOutScene(Scene* scene);
+    /** Before it starts: an empty entered scene stands in for the outgoing one, which the transition lets go of:
+     *  the director files a transition that waits this way, so it leaves whatever runs when it starts. */
+    void standInForOutScene();
     /** Whether it ends by itself: every kind but the two plain bases, which end only when finish is called. */
     bool handsOverByItself() const;
     /** Whether it has entered: it never runs again. */
@@ -91,6 +94,11 @@ protected:
     void replaceWithInScene(float dt);
     // Both scenes back at rest, the outgoing one hidden: the picture the hand-over leaves.
     void putScenesInPlace();
+    // A new empty scene, entered and retained, for the outgoing one when nothing it could leave runs.
+    static Scene* makeStandIn();
+    // Stops the transition's actions (those it started on its scenes and those running on itself) and puts both
+    // scenes in place. Actions a script runs on the scenes themselves are the script's: they go on.
+    void endAnimation();
 
     /** Runs an action of the animation on one of the scenes or on a node of the transition. The transition stops
      *  such actions when it exits, cleans up or goes, so a scene held elsewhere never calls back into it. */
