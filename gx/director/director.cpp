@@ -689,15 +689,12 @@ Director::SceneChangeList* Director::filedListFor(const SceneChangeAsk& ask)
         return &m_heldBackSceneChanges;
     if (ask.handOver)
         return nullptr;
-    if (transitionRuns())
+    // Changes asked behind waiting ones wait too, so that all apply in the order asked.
+    if (transitionRuns() || !m_waitingSceneChanges.empty())
         return &m_waitingSceneChanges;
-    // A replace takes the place of a transition that has not started, whatever waits behind it.
-    const bool transitionPending = handsOverByItself(m_nextScene);
-    if (ask.change == SceneChange::Replace && transitionPending)
-        return nullptr;
-    // Nothing is buried under a transition that has not started, and changes asked behind waiting ones wait too,
-    // so that all apply in the order asked.
-    if (transitionPending || !m_waitingSceneChanges.empty())
+    // A replace right behind a transition that has not started takes its place, as it takes any pending scene's;
+    // nothing else is buried under one.
+    if (ask.change != SceneChange::Replace && handsOverByItself(m_nextScene))
         return &m_waitingSceneChanges;
     return nullptr;
 }
@@ -740,17 +737,22 @@ void Director::fileOrApplySceneChange(const SceneChangeAsk& ask, SceneChangeList
 {
     if (filed) {
         filed->push_back(ask);
-        if (filed == &m_waitingSceneChanges)
+        if (filed == &m_waitingSceneChanges) {
             countWaiting(ask, 1);
+            // A transition that waits leaves whatever runs when it starts: until then it holds nothing of what runs
+            // now, which the changes before it may take off the screen.
+            if (TransitionScene* transition = asTransition(ask.scene)) {
+                {
+                    const ScopeFlag changing(m_changing);
+                    setOutScene(transition, nullptr);
+                }
+                askHeldBackSceneChanges();
+            }
+        }
         return;
     }
     // A change switches scenes in a drawn frame only: the next one is drawn, however still the screen was.
     setDirtyDraw();
-    if (ask.change == SceneChange::Replace && !ask.handOver && handsOverByItself(m_nextScene)) {
-        // Everything waiting waits behind the pending transition, and was asked before this replace.
-        replacePendingTransition(ask, m_waitingSceneChanges.size());
-        return;
-    }
     applySceneChange(ask, waited);
 }
 
@@ -758,59 +760,30 @@ void Director::applySceneChange(const SceneChangeAsk& ask, bool waited)
 {
     {
         const ScopeFlag changing(m_changing);
-        applyInChange(ask, waited);
-    }
-    askHeldBackSceneChanges();
-}
-
-void Director::applyInChange(const SceneChangeAsk& ask, bool waited)
-{
-    switch (ask.change) {
-    case SceneChange::Replace: replaceNow(ask.scene); break;
-    case SceneChange::Push: pushNow(ask.scene); break;
-    case SceneChange::Pop:
-        if (!m_scenesStack.empty())
-            popNow();
-        else if (waited)
-            log("Director: a popScene that waited found the scene stack empty; nothing is popped");
-        else
-            GX_ASSERT(false, "Director::popScene: the scene stack is empty");
-        break;
-    case SceneChange::PopToLevel: popToLevelNow(static_cast<size_t>(ask.level)); break;
-    }
-    // The ask's hold lasted through the change, whose handlers may let every other hold go.
-    if (ask.scene)
-        letGoOfScene(ask.scene);
-}
-
-void Director::replacePendingTransition(const SceneChangeAsk& replace, size_t between)
-{
-    Scene* transition = m_nextScene;
-    const size_t level = m_scenesStack.size() - 1;
-    // Compared with the stack below, after the changes it may let go.
-    transition->retain();
-    {
-        const ScopeFlag changing(m_changing);
-        for (size_t i = 0; i < between; ++i) {
-            const SceneChangeAsk ask = takeWaiting(0);
-            if (const char* why = transitionRefusal(ask, nullptr, true))
-                refuseSceneChange(ask, why, true);
+        switch (ask.change) {
+        case SceneChange::Replace: replaceNow(ask.scene); break;
+        case SceneChange::Push: pushNow(ask.scene); break;
+        case SceneChange::Pop:
+            if (!m_scenesStack.empty())
+                popNow();
+            else if (waited)
+                log("Director: a popScene that waited found the scene stack empty; nothing is popped");
             else
-                applyInChange(ask, true);
+                GX_ASSERT(false, "Director::popScene: the scene stack is empty");
+            break;
+        case SceneChange::PopToLevel: popToLevelNow(static_cast<size_t>(ask.level)); break;
         }
-        // What they pushed over the transition never ran: it goes with the transition.
-        if (level < m_scenesStack.size() && m_scenesStack[level] == transition)
-            popStackDownTo(level + 1);
-        applyInChange(replace, true);
+        // The ask's hold lasted through the change, whose handlers may let every other hold go.
+        if (ask.scene)
+            letGoOfScene(ask.scene);
     }
-    transition->release();
     askHeldBackSceneChanges();
 }
 
-Director::SceneChangeAsk Director::takeWaiting(size_t index)
+Director::SceneChangeAsk Director::takeFirstWaiting()
 {
-    const SceneChangeAsk ask = m_waitingSceneChanges[index];
-    m_waitingSceneChanges.erase(m_waitingSceneChanges.begin() + static_cast<std::ptrdiff_t>(index));
+    const SceneChangeAsk ask = m_waitingSceneChanges.front();
+    m_waitingSceneChanges.pop_front();
     countWaiting(ask, -1);
     return ask;
 }
@@ -847,7 +820,7 @@ void Director::applyWaitingSceneChanges()
     // A transition made the next scene holds back the rest until it has handed over in turn: what waited for a
     // running transition shows in the order asked.
     while (!m_waitingSceneChanges.empty() && !transitionRuns() && !handsOverByItself(m_nextScene)) {
-        const SceneChangeAsk waiting = takeWaiting(0);
+        const SceneChangeAsk waiting = takeFirstWaiting();
         // It applies now, on what the hand-over and the changes before it left: its incoming scene may run by now.
         if (const char* why = transitionRefusal(waiting, nullptr, true))
             refuseSceneChange(waiting, why, true);
@@ -1002,6 +975,21 @@ void Director::exitScene(Scene* scene, bool handsOver)
         exitScene(in, false);
 }
 
+void Director::setOutScene(TransitionScene* transition, Scene* scene)
+{
+    Scene* before = transition->m_heldOutScene;
+    if (scene)
+        transition->takeOutScene(scene);
+    else
+        transition->standInForOutScene();
+    // The director's hold moves to the scene it leaves now.
+    if (!before || transition->getOutScene() == before)
+        return;
+    transition->m_heldOutScene = transition->getOutScene();
+    holdScene(transition->m_heldOutScene);
+    letGoOfScene(before);
+}
+
 // ---- The switch
 
 void Director::setNextScene()
@@ -1023,16 +1011,8 @@ void Director::switchToNextScene()
     TransitionScene* newTransition = asTransition(next);
     // A transition starting leaves the scene that runs now, whatever ran when it was made, and the director holds
     // that one through it instead. Shown again, it keeps its own.
-    if (newTransition && !newTransition->hasRun() && leaving && newTransition->getOutScene() != leaving) {
-        Scene* before = next->m_heldOutScene;
-        newTransition->takeOutScene(leaving);
-        if (newTransition->getOutScene() != before) {
-            next->m_heldOutScene = newTransition->getOutScene();
-            holdScene(next->m_heldOutScene);
-            if (before)
-                letGoOfScene(before);
-        }
-    }
+    if (newTransition && !newTransition->hasRun() && leaving && newTransition->getOutScene() != leaving)
+        setOutScene(newTransition, leaving);
 
     // The scene left exits, unless the transition starting leaves it: that one's hand-over exits it.
     const bool handOver = leaving && leaving == m_handingOver;

@@ -382,14 +382,8 @@ private:
     // Applies the change (waited: it was filed, so a pop may find the stack emptied meanwhile), lets go of its hold
     // and asks again what its handlers asked meanwhile.
     void applySceneChange(const SceneChangeAsk& ask, bool waited);
-    // The same inside a change that is applying.
-    void applyInChange(const SceneChangeAsk& ask, bool waited);
-    // A replace of the pending transition, which has not started: the first `between` waiting changes, asked behind
-    // it and before the replace, apply first, in order; the replace then replaces the transition where it stands,
-    // with what they pushed over it, or the top of the stack when they took it off.
-    void replacePendingTransition(const SceneChangeAsk& replace, size_t between);
-    // Takes a waiting change out of the list.
-    SceneChangeAsk takeWaiting(size_t index);
+    // Takes the first waiting change out of the list.
+    SceneChangeAsk takeFirstWaiting();
     // Counts a change joining (1) or leaving (-1) the waiting ones, on what it switches in.
     void countWaiting(const SceneChangeAsk& ask, int by);
     void pushNow(Scene* scene);
@@ -405,6 +399,9 @@ private:
     void leaveStack(Scene* scene);
     // The running scene leaves with nothing in its place: it exits, and its running hold goes.
     void leaveTheScreen();
+    // Makes scene (null: an empty one standing in) the outgoing scene of a transition that has not started; the
+    // director's hold on what it leaves moves with it.
+    void setOutScene(TransitionScene* transition, Scene* scene);
     // Every exit of a scene the director sends: a transition takes its two scenes with it, unless it hands over
     // (its incoming scene then finishes entering).
     void exitScene(Scene* scene, bool handsOver);

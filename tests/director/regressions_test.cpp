@@ -1,6 +1,7 @@
 #include "gx/actions/action_instant.h"
 #include "gx/actions/action_interval.h"
 #include "gx/actions/property_actions.h"
+#include "gx/actions/targeted_action.h"
 #include "gx/actions/transition_scene.h"
 #include "gx/actions/transitions.h"
 #include "gx/events/event_keyboard.h"
@@ -46,6 +47,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <regex>
@@ -1671,17 +1673,69 @@ private:
     size_t m_seen = 0;
 };
 
+// A transition from one scene to another, from its start to the frame after its hand-over; the scene left gets its
+// cleanup at the hand-over unless it stays on the stack.
+test::CallLog transitionFromTo(const std::string& from, const std::string& to, bool leftStays = false)
+{
+    test::CallLog calls = {from + ".onExitTransitionDidStart", to + ".onEnter", "runs a transition", from + ".onExit",
+                           to + ".onEnterTransitionDidFinish"};
+    if (!leftStays)
+        calls.push_back(from + ".cleanup");
+    calls.push_back("runs " + to);
+    return calls;
+}
+
+// A pop-up shown over a scene that runs, and the scene shown again once the pop-up is popped.
+test::CallLog popUpOver(const std::string& under, const std::string& popUp)
+{
+    return {under + ".onExitTransitionDidStart", under + ".onExit", popUp + ".onEnter",
+            popUp + ".onEnterTransitionDidFinish", "runs " + popUp};
+}
+test::CallLog poppedBackTo(const std::string& popUp, const std::string& under)
+{
+    return {popUp + ".onExitTransitionDidStart", popUp + ".onExit", popUp + ".cleanup", under + ".onEnter",
+            under + ".onEnterTransitionDidFinish", "runs " + under};
+}
+
+// "Play": a fade to a fresh game and, unless asked not to, its tutorial pop-up pushed over it, numbered.
+void play(ScenePlay& p, int n, bool withPopUp = true)
+{
+    p.director()->replaceScene(p.fade("G" + std::to_string(n)));
+    if (withPopUp)
+        p.director()->pushScene(p.scene("O" + std::to_string(n)));
+}
+
+// "Play" on A's tap, each tap numbered; a guarded button turns itself off before it asks.
+void playOnTap(ScenePlay& p, bool withPopUp = true, bool guarded = false)
+{
+    auto* listener = EventListenerTouchOneByOne::create();
+    auto taps = std::make_shared<int>(0);
+    listener->onTouchBegan = [](Touch*, Event*) { return true; };
+    listener->onTouchEnded = [&p, listener, taps, withPopUp, guarded](Touch*, Event*) {
+        if (guarded)
+            listener->setEnabled(false);
+        play(p, ++*taps, withPopUp);
+    };
+    p.director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, p.scene("A"));
+}
+
+// Two "Play"s with pop-ups asked together: the first game with its pop-up, which the second fade replaces, over it.
+test::CallLog bothGamesInOrderAfterADoubleTap()
+{
+    return joined({transitionFromTo("A", "G1"), {"O1.cleanup"}, transitionFromTo("G1", "G2", true),
+                   popUpOver("G2", "O2")});
+}
+
 // A transition's two scenes took no part in the director's model: a scene pushed over a plain TransitionScene left
 // its incoming scene running underneath (updating, acting on taps, entering again when the transition handed
 // over), and the transition's own exit and cleanup sent them their events. A Lua transition ending with
-// replaceScene of its own scene entered it twice. A replace asked behind the changes waiting for a transition not
-// yet started waited too, so a double tap fading to a game and pushing a pop-up started two games. A transition
-// made while another ran held that one, so each scene a fade left was cleaned up only once every fade asked
-// meanwhile had switched in, and a transition to a scene that a waiting one switches in was refused late. The
-// director now sends every event of a transition's scenes: they leave the screen and come back with it, a
-// replace of its own scene is its hand-over, a replace before one starts takes its place with what was asked
-// behind it, each scene a transition leaves is cleaned up at its hand-over, and the refusal comes at the ask. Each
-// row runs after "run A frame"; its log filters destruction out.
+// replaceScene of its own scene entered it twice. A transition made while another ran held that one, so each scene
+// a fade left was cleaned up only once every fade asked meanwhile had switched in, and a transition to a scene that
+// a waiting one switches in was refused late. The director now sends every event of a transition's scenes: they
+// leave the screen and come back with it, a replace of its own scene is its hand-over, each scene a transition
+// leaves is cleaned up at its hand-over, and the refusal comes at the ask. Changes asked together apply in order
+// (the double taps with pop-ups and the pop to the root below). Each row runs after "run A frame"; its log filters
+// destruction out.
 TEST(Regression, Issue198_ATransitionsScenesLeaveAndReturnWithItAndEachChangeBeforeItStartsIsAskedInItsPlace)
 {
     struct Row
@@ -1737,16 +1791,6 @@ TEST(Regression, Issue198_ATransitionsScenesLeaveAndReturnWithItAndEachChangeBef
                 {"D.tap", "D.tap", "under D, C's hero updated 0 times and turned 0", "D.onExitTransitionDidStart",
                  "D.onExit", "D.cleanup", "A.onEnter", "A.onExitTransitionDidStart", "C.onEnter",
                  "runs a transition"}});
-    // A transition from one scene to another, from its start to the frame after its hand-over; the scene left gets
-    // its cleanup at the hand-over unless it stays on the stack.
-    const auto transitionFromTo = [](const std::string& from, const std::string& to, bool leftStays = false) {
-        test::CallLog calls = {from + ".onExitTransitionDidStart", to + ".onEnter", "runs a transition",
-                               from + ".onExit", to + ".onEnterTransitionDidFinish"};
-        if (!leftStays)
-            calls.push_back(from + ".cleanup");
-        calls.push_back("runs " + to);
-        return calls;
-    };
     const test::CallLog aFadesToC = transitionFromTo("A", "C");
     // A transition in Lua on the plain base: C slides in and the transition's action ends it as asked.
     const auto luaTransition = [](bool byFinish) {
@@ -1767,26 +1811,8 @@ TEST(Regression, Issue198_ATransitionsScenesLeaveAndReturnWithItAndEachChangeBef
             p.settle();
         };
     };
-    // "Play": a fade to a fresh game and its tutorial pop-up pushed over it, the game and pop-up numbered.
-    const auto play = [](ScenePlay& p, int n) {
-        p.director()->replaceScene(p.fade("G" + std::to_string(n)));
-        p.director()->pushScene(p.scene("O" + std::to_string(n)));
-    };
-    const auto playOnTap = [play](ScenePlay& p) {
-        auto* listener = EventListenerTouchOneByOne::create();
-        auto taps = std::make_shared<int>(0);
-        listener->onTouchBegan = [](Touch*, Event*) { return true; };
-        listener->onTouchEnded = [&p, play, taps](Touch*, Event*) { play(p, ++*taps); };
-        p.director()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, p.scene("A"));
-    };
-    // The game's pop-up shown over it once its fade has handed over.
-    const auto popUpOver = [](const std::string& game, const std::string& popUp) {
-        return test::CallLog{game + ".onExitTransitionDidStart", game + ".onExit", popUp + ".onEnter",
-                             popUp + ".onEnterTransitionDidFinish", "runs " + popUp};
-    };
-    // The second replace takes the place of the first game's fade, and the pop-up pushed over it goes with it.
-    const test::CallLog secondGameWithItsPopUp =
-        joined({{"O1.cleanup", "G1.cleanup"}, transitionFromTo("A", "G2"), popUpOver("G2", "O2")});
+    // The second tap's changes apply on what the first left: its fade replaces the first pop-up, over the first game.
+    const test::CallLog bothGamesInOrder = bothGamesInOrderAfterADoubleTap();
     const Row rows[] = {
         {"a pop-up pushed over a plain transition, popped, then the transition's finish",
          popUpOverAPlainTransition([](ScenePlay&, Scene* t) { static_cast<TransitionScene*>(t)->finish(); }),
@@ -1829,21 +1855,21 @@ TEST(Regression, Issue198_ATransitionsScenesLeaveAndReturnWithItAndEachChangeBef
          },
          joined({aFadesToC, {"C shown"}}), "C"},
         {"a double tap on Play, two fingers lifted in one frame",
-         [playOnTap](ScenePlay& p) {
+         [](ScenePlay& p) {
              playOnTap(p);
              p.tap(2);
              p.settle();
          },
-         joined({{"A.tap", "A.tap"}, secondGameWithItsPopUp}), "O2"},
+         joined({{"A.tap", "A.tap"}, bothGamesInOrder}), "O2"},
         {"one handler playing twice",
-         [play](ScenePlay& p) {
+         [](ScenePlay& p) {
              play(p, 1);
              play(p, 2);
              p.settle();
          },
-         secondGameWithItsPopUp, "O2"},
+         bothGamesInOrder, "O2"},
         {"two taps on Play in two frames: the fade has begun",
-         [playOnTap](ScenePlay& p) {
+         [](ScenePlay& p) {
              playOnTap(p);
              p.tap();
              p.frames();
@@ -1862,11 +1888,8 @@ TEST(Regression, Issue198_ATransitionsScenesLeaveAndReturnWithItAndEachChangeBef
              d->replaceScene(p.fade("E"));
              p.settle();
          },
-         // The pop takes the first fade off, and the second replaces the root.
-         {"A.onExitTransitionDidStart", "A.onExit", "B.onEnter", "B.onEnterTransitionDidFinish", "runs B",
-          "C.cleanup", "A.cleanup", "B.onExitTransitionDidStart", "E.onEnter", "runs a transition", "B.onExit",
-          "E.onEnterTransitionDidFinish", "B.cleanup", "runs E"},
-         "E"},
+         // The first fade runs; the pop then takes its scene off, and the second fade replaces the root.
+         joined({popUpOver("A", "B"), transitionFromTo("B", "C"), {"A.cleanup"}, transitionFromTo("C", "E")}), "E"},
         {"fades asked from timers while a fade runs",
          [](ScenePlay& p) {
              Director* d = p.director();
@@ -1955,6 +1978,272 @@ TEST(Regression, Issue198_ATransitionsScenesLeaveAndReturnWithItAndEachChangeBef
         }
         expectEachLifeEndedOnce(calls, {"A", "B", "C", "D", "E", "G1", "G2", "H", "O1", "O2", "X"});
     }
+}
+
+// ---- Issue 203
+
+// A replace asked while a transition was asked and not started took its place, whatever was asked between: a
+// pop-up swapped over a fade not started dropped the game under it, and a replace asked in the frame a waiting fade
+// became pending dropped every fade waiting behind it. Changes asked together apply in order again: a replace waits
+// behind waiting changes and replaces the top they leave; only one asked right behind a pending transition, nothing
+// between, takes its place. A transition that waits holds nothing of the scene running when it was asked, so that
+// scene ends at the hand-over that leaves it. An early end of a transition written on the plain base leaves its
+// scenes at rest: its own actions stop at finish and the hand-over puts both scenes in place again. Each row runs
+// after "run A frame"; its log filters destruction out.
+TEST(Regression, Issue203_SceneChangesAskedTogetherApplyInOrderAndAnEarlyEndLeavesTheScenesAtRest)
+{
+    struct Row
+    {
+        const char* what;
+        std::function<void(ScenePlay&)> play;
+        test::CallLog calls;
+        const char* running;
+    };
+    // A fade to B, a pop-up C pushed over it and swapped for D, asked by one handler or by two in one frame; then
+    // BACK.
+    const auto swapThePopUp = [](bool twoHandlers) {
+        return [twoHandlers](ScenePlay& p) {
+            Director* d = p.director();
+            const auto fadeAndPush = [d, &p] {
+                d->replaceScene(p.fade("B"));
+                d->pushScene(p.scene("C"));
+            };
+            if (twoHandlers) {
+                auto* listener = EventListenerTouchOneByOne::create();
+                auto taps = std::make_shared<int>(0);
+                listener->onTouchBegan = [](Touch*, Event*) { return true; };
+                listener->onTouchEnded = [d, &p, fadeAndPush, taps](Touch*, Event*) {
+                    if (++*taps == 1)
+                        fadeAndPush();
+                    else
+                        d->replaceScene(p.scene("D"));
+                };
+                d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, p.scene("A"));
+                p.tap(2);
+            } else {
+                fadeAndPush();
+                d->replaceScene(p.scene("D"));
+            }
+            p.settle();
+            d->popScene();
+            p.frames();
+        };
+    };
+    const test::CallLog popUpSwappedOverB =
+        joined({transitionFromTo("A", "B"), {"C.cleanup"}, popUpOver("B", "D"), poppedBackTo("D", "B")});
+    // A fade to B runs with fades to C and, unless not, D waiting; a timer asks a fade to E in the first frame B
+    // runs, the one the first waiting fade becomes pending in.
+    const auto replaceInTheFrameAFadeBecomesPending = [](bool twoWaiting) {
+        return [twoWaiting](ScenePlay& p) {
+            Director* d = p.director();
+            d->replaceScene(p.fade("B"));
+            p.frames(2);
+            d->replaceScene(p.fade("C"));
+            if (twoWaiting)
+                d->replaceScene(p.fade("D"));
+            Scheduler* scheduler = d->getScheduler();
+            scheduler->schedule(
+                [d, &p, scheduler](float) {
+                    if (d->getRunningScene() != p.scene("B"))
+                        return;
+                    d->replaceScene(p.fade("E"));
+                    scheduler->unschedule("ask E", &p);
+                },
+                &p, 0.0f, false, "ask E");
+            p.settle();
+        };
+    };
+    // A fade asked from a timer in each of 12 frames, while fades run: every one is shown, in order.
+    const auto fadesAskedEveryFrame = [](ScenePlay& p) {
+        Director* d = p.director();
+        Scheduler* scheduler = d->getScheduler();
+        auto asked = std::make_shared<int>(0);
+        scheduler->schedule(
+            [d, &p, scheduler, asked](float) {
+                d->replaceScene(p.fade("S" + std::to_string(++*asked)));
+                if (*asked == 12)
+                    scheduler->unschedule("fade", asked.get());
+            },
+            asked.get(), 0.0f, false, "fade");
+        for (int i = 0; i < 600 && *asked < 12; ++i)
+            p.frames();
+        p.settle();
+    };
+    test::CallLog everyFadeInTurn = transitionFromTo("A", "S1");
+    for (int i = 1; i < 12; ++i)
+        everyFadeInTurn = joined({everyFadeInTurn, transitionFromTo("S" + std::to_string(i), "S" + std::to_string(i + 1))});
+    // A transition written on the plain base slides B in from the left over 0.5 s and is ended ten frames in; B's
+    // place is noted 40 frames after the hand-over: the scene's own action goes on, the transition's does not.
+    enum class Slide
+    {
+        ByTheScene,
+        ByTheTransition,
+        StoppedOnExit,
+    };
+    const auto endedEarly = [](Slide slide, bool byFinish) {
+        return [slide, byFinish](ScenePlay& p) {
+            Director* d = p.director();
+            Scene* b = p.scene("B");
+            auto* t = static_cast<TransitionScene*>(p.keep(TransitionScene::create(0.5f, b)));
+            b->setPositionX(-64.0f);
+            auto* move = MoveTo::create(0.5f, Vec2::ZERO);
+            if (slide == Slide::ByTheTransition)
+                t->runAction(TargetedAction::create(b, move));
+            else
+                b->runAction(move);
+            if (slide == Slide::StoppedOnExit)
+                t->addChild(HandlerNode::create(HandlerNode::Call::Exit, [b] { b->stopAllActions(); }));
+            d->replaceScene(t);
+            p.frames(10);
+            if (byFinish)
+                t->finish();
+            else
+                d->replaceScene(b);
+            p.settle();
+            p.frames(40);
+            p.note(std::abs(b->getPositionX()) < 0.5f ? "B at rest at 0" : "B moved on");
+        };
+    };
+    const auto endedEarlyCalls = [](bool movedOn) {
+        return joined({transitionFromTo("A", "B"), {movedOn ? "B moved on" : "B at rest at 0"}});
+    };
+    const Row rows[] = {
+        {"a pop-up swapped over a fade not started, by one handler", swapThePopUp(false), popUpSwappedOverB, "B"},
+        {"a pop-up swapped over a fade not started, by two handlers in one frame", swapThePopUp(true),
+         joined({{"A.tap", "A.tap"}, popUpSwappedOverB}), "B"},
+        {"a pop-up pushed and popped over a fade not started, then a replace",
+         [](ScenePlay& p) {
+             Director* d = p.director();
+             d->replaceScene(p.fade("B"));
+             d->pushScene(p.scene("C"));
+             d->popScene();
+             d->replaceScene(p.scene("D"));
+             p.settle();
+         },
+         joined({transitionFromTo("A", "B"), {"C.cleanup", "B.onExitTransitionDidStart", "B.onExit", "B.cleanup",
+                                              "D.onEnter", "D.onEnterTransitionDidFinish", "runs D"}}),
+         "D"},
+        {"a replace in the frame a waiting fade becomes pending, with a fade waiting behind it",
+         replaceInTheFrameAFadeBecomesPending(true),
+         joined({transitionFromTo("A", "B"), transitionFromTo("B", "C"), transitionFromTo("C", "D"),
+                 transitionFromTo("D", "E")}),
+         "E"},
+        {"a replace in the frame a waiting fade becomes pending, with nothing behind it",
+         replaceInTheFrameAFadeBecomesPending(false),
+         joined({transitionFromTo("A", "B"), {"C.cleanup"}, transitionFromTo("B", "E")}), "E"},
+        {"fades asked from a timer every frame while fades run", fadesAskedEveryFrame, everyFadeInTurn, "S12"},
+        {"a double tap on Play that only fades",
+         [](ScenePlay& p) {
+             playOnTap(p, false);
+             p.tap(2);
+             p.settle();
+         },
+         joined({{"A.tap", "A.tap", "G1.cleanup"}, transitionFromTo("A", "G2")}), "G2"},
+        {"a double tap on Play with its pop-up",
+         [](ScenePlay& p) {
+             playOnTap(p);
+             p.tap(2);
+             p.settle();
+         },
+         joined({{"A.tap", "A.tap"}, bothGamesInOrderAfterADoubleTap()}), "O2"},
+        {"a double tap on a Play that turns itself off",
+         [](ScenePlay& p) {
+             playOnTap(p, true, true);
+             p.tap(2);
+             p.settle();
+         },
+         joined({{"A.tap", "A.tap"}, transitionFromTo("A", "G1"), popUpOver("G1", "O1")}), "O1"},
+        {"a slide run by the scene, ended by finish", endedEarly(Slide::ByTheScene, true), endedEarlyCalls(true), "B"},
+        {"a slide run by the scene, ended by replaceScene", endedEarly(Slide::ByTheScene, false),
+         endedEarlyCalls(true), "B"},
+        {"a slide run by the transition, ended by finish", endedEarly(Slide::ByTheTransition, true),
+         endedEarlyCalls(false), "B"},
+        {"a slide run by the transition, ended by replaceScene", endedEarly(Slide::ByTheTransition, false),
+         endedEarlyCalls(false), "B"},
+        {"a slide stopped in the transition's exit, ended by finish", endedEarly(Slide::StoppedOnExit, true),
+         endedEarlyCalls(false), "B"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        test::CallLog calls; // outlives the director, whose end gives the scenes their last calls
+        {
+            test::ScreenDirector screen(64.0f, 64.0f);
+            GX_REQUIRE_GL(screen.isValid());
+            Director* director = screen.director();
+            test::SceneScript script(&calls);
+            ScenePlay play(calls, script);
+            director->runWithScene(play.scene("A"));
+            play.frames();
+            const size_t before = calls.size();
+
+            row.play(play);
+            play.noteRefusals();
+            EXPECT_EQ(callsSince(calls, before), row.calls);
+            EXPECT_EQ(director->getRunningScene(), row.running ? script.scene(row.running) : nullptr);
+            EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
+        }
+        expectEachLifeEndedOnce(calls, {"A", "B", "C", "D", "E", "G1", "G2", "O1", "O2"});
+    }
+}
+
+// A capture asked in the handler that asks a restart was lost: asked between frames, the restart dropped its
+// listener before the frame was drawn; asked in a frame, the restart stopped the task pool before its file was
+// written. It is answered once, with true and a file that exists, or false. The runs take the three roads in turn:
+// between frames, in a frame, and in a frame while another file task keeps the save waiting until the reset.
+TEST(Regression, Issue203_ACaptureAskedBeforeARestartIsAnsweredOnce)
+{
+    char pattern[] = "/tmp/gx-capture-restart-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string folder = std::string(pattern) + "/";
+    for (int run = 0; run < 50; ++run) {
+        SCOPED_TRACE(run);
+        test::ScreenDirector screen(32.0f, 32.0f);
+        GX_REQUIRE_GL(screen.isValid());
+        Director* director = screen.director();
+        const std::string savedWritablePath = FileUtils::getInstance()->getWritablePath();
+        FileUtils::getInstance()->setWritablePath(folder);
+        screen.run(Scene::create());
+        director->mainLoop(1.0f / 60.0f);
+
+        const std::string path = folder + "shot-" + std::to_string(run) + ".png";
+        auto answers = std::make_shared<std::vector<bool>>();
+        const auto captureAndRestart = [answers, path, director] {
+            utils::captureScreen([answers, path](bool succeeded, const std::string& answered) {
+                EXPECT_EQ(answered, path);
+                answers->push_back(succeeded);
+            }, path);
+            director->restart();
+        };
+        if (run % 3 == 2) {
+            // A file task that ends as the reset starts, so the save queued behind it is still waiting then.
+            auto reset = std::make_shared<std::promise<void>>();
+            std::shared_future<void> resetSeen = reset->get_future().share();
+            director->getEventDispatcher()->addCustomEventListener("director_reset",
+                                                                   [reset](EventCustom*) { reset->set_value(); });
+            AsyncTaskPool::getInstance()->enqueue(AsyncTaskPool::TaskType::FILE_IO, nullptr, nullptr,
+                                                  [resetSeen] { resetSeen.wait_for(std::chrono::seconds(10)); });
+        }
+        if (run % 3 == 0) {
+            captureAndRestart();
+        } else {
+            Scheduler* scheduler = director->getScheduler();
+            scheduler->schedule(
+                [scheduler, captureAndRestart, answers](float) {
+                    captureAndRestart();
+                    scheduler->unschedule("capture", answers.get());
+                },
+                answers.get(), 0.0f, false, "capture");
+        }
+        test::Pump frames{[director] { director->mainLoop(1.0f / 60.0f); }};
+        ASSERT_TRUE(test::pumpUntil(frames, [answers] { return !answers->empty(); }));
+        // The pool ends what it has, and anything posted since has run: a second answer would be here now.
+        AsyncTaskPool::destroyInstance();
+        director->mainLoop(1.0f / 60.0f);
+        ASSERT_EQ(answers->size(), 1u);
+        EXPECT_EQ(answers->front(), std::filesystem::exists(path));
+        FileUtils::getInstance()->setWritablePath(savedWritablePath);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
