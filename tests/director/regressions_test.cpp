@@ -1673,6 +1673,45 @@ private:
     size_t m_seen = 0;
 };
 
+// A row of scene changes, played after "run A frame" on a fresh screen.
+struct ScenePlayRow
+{
+    const char* what;
+    std::function<void(ScenePlay&)> play;
+    test::CallLog calls;
+    // The scene running at the end, null for none.
+    const char* running;
+};
+
+// Plays each row and checks what it logged, the scene running at its end (unless it asked a restart) with events
+// flowing, and that each named scene's life ended once.
+void playRows(const std::vector<ScenePlayRow>& rows, std::initializer_list<const char*> names)
+{
+    for (const ScenePlayRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        test::CallLog calls; // outlives the director, whose end gives the scenes their last calls
+        {
+            test::ScreenDirector screen(64.0f, 64.0f);
+            GX_REQUIRE_GL(screen.isValid());
+            Director* director = screen.director();
+            test::SceneScript script(&calls);
+            ScenePlay play(calls, script);
+            director->runWithScene(play.scene("A"));
+            play.frames();
+            const size_t before = calls.size();
+
+            row.play(play);
+            play.noteRefusals();
+            EXPECT_EQ(callsSince(calls, before), row.calls);
+            if (!detail::DirectorTestAccess::restartAsked(director)) {
+                EXPECT_EQ(director->getRunningScene(), row.running ? script.scene(row.running) : nullptr);
+                EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
+            }
+        }
+        expectEachLifeEndedOnce(calls, names);
+    }
+}
+
 // A transition from one scene to another, from its start to the frame after its hand-over; the scene left gets its
 // cleanup at the hand-over unless it stays on the stack.
 test::CallLog transitionFromTo(const std::string& from, const std::string& to, bool leftStays = false)
@@ -1738,14 +1777,6 @@ test::CallLog bothGamesInOrderAfterADoubleTap()
 // destruction out.
 TEST(Regression, Issue198_ATransitionsScenesLeaveAndReturnWithItAndEachChangeBeforeItStartsIsAskedInItsPlace)
 {
-    struct Row
-    {
-        const char* what;
-        std::function<void(ScenePlay&)> play;
-        test::CallLog calls;
-        // The scene running at the end, null for none.
-        const char* running;
-    };
     // A plain transition to C, replacing A or pushed over it, covered by a pop-up D once it runs.
     const auto coverAPlainTransition = [](ScenePlay& p, bool pushed) {
         Director* d = p.director();
@@ -1813,7 +1844,7 @@ TEST(Regression, Issue198_ATransitionsScenesLeaveAndReturnWithItAndEachChangeBef
     };
     // The second tap's changes apply on what the first left: its fade replaces the first pop-up, over the first game.
     const test::CallLog bothGamesInOrder = bothGamesInOrderAfterADoubleTap();
-    const Row rows[] = {
+    const std::vector<ScenePlayRow> rows = {
         {"a pop-up pushed over a plain transition, popped, then the transition's finish",
          popUpOverAPlainTransition([](ScenePlay&, Scene* t) { static_cast<TransitionScene*>(t)->finish(); }),
          joined({popUpShown, {"A.onExit", "C.onEnterTransitionDidFinish", "A.cleanup", "runs C", "C.tap"}}), "C"},
@@ -1954,30 +1985,7 @@ TEST(Regression, Issue198_ATransitionsScenesLeaveAndReturnWithItAndEachChangeBef
                  transitionFromTo("B", "H"), popUpOver("H", "X")}),
          "X"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        test::CallLog calls; // outlives the director, whose end gives the scenes their last calls
-        {
-            test::ScreenDirector screen(64.0f, 64.0f);
-            GX_REQUIRE_GL(screen.isValid());
-            Director* director = screen.director();
-            test::SceneScript script(&calls);
-            ScenePlay play(calls, script);
-            director->runWithScene(play.scene("A"));
-            play.frames();
-            const size_t before = calls.size();
-
-            row.play(play);
-            play.noteRefusals();
-            const test::CallLog asked = callsSince(calls, before);
-            EXPECT_EQ(asked, row.calls);
-            if (!detail::DirectorTestAccess::restartAsked(director)) {
-                EXPECT_EQ(director->getRunningScene(), row.running ? script.scene(row.running) : nullptr);
-                EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
-            }
-        }
-        expectEachLifeEndedOnce(calls, {"A", "B", "C", "D", "E", "G1", "G2", "H", "O1", "O2", "X"});
-    }
+    playRows(rows, {"A", "B", "C", "D", "E", "G1", "G2", "H", "O1", "O2", "X"});
 }
 
 // ---- Issue 203
@@ -1992,13 +2000,6 @@ TEST(Regression, Issue198_ATransitionsScenesLeaveAndReturnWithItAndEachChangeBef
 // after "run A frame"; its log filters destruction out.
 TEST(Regression, Issue203_SceneChangesAskedTogetherApplyInOrderAndAnEarlyEndLeavesTheScenesAtRest)
 {
-    struct Row
-    {
-        const char* what;
-        std::function<void(ScenePlay&)> play;
-        test::CallLog calls;
-        const char* running;
-    };
     // A fade to B, a pop-up C pushed over it and swapped for D, asked by one handler or by two in one frame; then
     // BACK.
     const auto swapThePopUp = [](bool twoHandlers) {
@@ -2107,7 +2108,7 @@ TEST(Regression, Issue203_SceneChangesAskedTogetherApplyInOrderAndAnEarlyEndLeav
     const auto endedEarlyCalls = [](bool movedOn) {
         return joined({transitionFromTo("A", "B"), {movedOn ? "B moved on" : "B at rest at 0"}});
     };
-    const Row rows[] = {
+    const std::vector<ScenePlayRow> rows = {
         {"a pop-up swapped over a fade not started, by one handler", swapThePopUp(false), popUpSwappedOverB, "B"},
         {"a pop-up swapped over a fade not started, by two handlers in one frame", swapThePopUp(true),
          joined({{"A.tap", "A.tap"}, popUpSwappedOverB}), "B"},
@@ -2163,27 +2164,7 @@ TEST(Regression, Issue203_SceneChangesAskedTogetherApplyInOrderAndAnEarlyEndLeav
         {"a slide stopped in the transition's exit, ended by finish", endedEarly(Slide::StoppedOnExit, true),
          endedEarlyCalls(false), "B"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        test::CallLog calls; // outlives the director, whose end gives the scenes their last calls
-        {
-            test::ScreenDirector screen(64.0f, 64.0f);
-            GX_REQUIRE_GL(screen.isValid());
-            Director* director = screen.director();
-            test::SceneScript script(&calls);
-            ScenePlay play(calls, script);
-            director->runWithScene(play.scene("A"));
-            play.frames();
-            const size_t before = calls.size();
-
-            row.play(play);
-            play.noteRefusals();
-            EXPECT_EQ(callsSince(calls, before), row.calls);
-            EXPECT_EQ(director->getRunningScene(), row.running ? script.scene(row.running) : nullptr);
-            EXPECT_TRUE(director->getEventDispatcher()->isEnabled());
-        }
-        expectEachLifeEndedOnce(calls, {"A", "B", "C", "D", "E", "G1", "G2", "O1", "O2"});
-    }
+    playRows(rows, {"A", "B", "C", "D", "E", "G1", "G2", "O1", "O2"});
 }
 
 // A capture asked in the handler that asks a restart was lost: asked between frames, the restart dropped its
