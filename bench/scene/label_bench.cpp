@@ -4,7 +4,9 @@
 // - a 200-character TrueType label given a new text every frame and laid out, beside a system-font label given the
 //   same texts (measured, then rendered whole by the platform renderer as its visit renders text sprites);
 // - a SHRINK label searching its size anew after each change of its box, beside the same label with no overflow
-//   handling. Counter: re-wraps per layout (sizes tried by the search).
+//   handling. Counter: re-wraps per layout (sizes tried by the search);
+// - a system-font label of 200 "W" at 10 points in a 512-point box drawn with outlines of 4, 20 and 3,900, beside
+//   the same label drawn plain. Counter: the bitmap's pixels.
 
 #include "gx/base/autorelease_pool.h"
 #include "gx/director/director.h"
@@ -183,6 +185,38 @@ void BM_ShrinkSearchBaselineNoOverflow(benchmark::State& state)
     changeBoxes(state, gx::Label::Overflow::NONE);
 }
 BENCHMARK(BM_ShrinkSearchBaselineNoOverflow)->Unit(benchmark::kMillisecond);
+
+// The label's bitmap drawn again each iteration, with the outline asked (none for 0).
+void drawOutlined(benchmark::State& state, int outline)
+{
+    gx::Label* label =
+        gx::Label::createWithSystemFont(std::string(200, 'W'), "DejaVu Sans", 10.0f, gx::Size(512.0f, 512.0f));
+    label->retain();
+    if (outline > 0)
+        label->enableOutline(gx::Color4B(0, 0, 0, 255), outline);
+    for (auto _ : state)
+        label->updateContent();
+    const gx::Size bitmap = label->getSystemFontBitmapSize();
+    state.counters["pixels"] = static_cast<double>(bitmap.width * bitmap.height);
+    label->release();
+    gx::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+void BM_SystemFontLabelOutlined(benchmark::State& state)
+{
+    if (!ready(state))
+        return;
+    drawOutlined(state, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_SystemFontLabelOutlined)->Arg(4)->Arg(20)->Arg(3900)->Unit(benchmark::kMillisecond);
+
+void BM_SystemFontLabelOutlinedBaselinePlain(benchmark::State& state)
+{
+    if (!ready(state))
+        return;
+    drawOutlined(state, 0);
+}
+BENCHMARK(BM_SystemFontLabelOutlinedBaselinePlain)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

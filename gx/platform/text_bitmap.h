@@ -43,6 +43,19 @@ inline bool textBitmapFits(int64_t width, int64_t height)
 }
 
 /**
+ * The widest outline a text draws, as a multiple of its font size in whole points. An outline twice as wide as the
+ * letters are high already hides them; past it, what a text draws grows with the square of its outline, not with its
+ * letters (each glyph is stroked whole, and an atlas keeps each stroked glyph). Every setter of an outline (a label's,
+ * a rich text element's, a TrueType configuration's, a font definition drawn into a bitmap) bounds it to this.
+ */
+constexpr float kMaxOutlinePerFontSize = 2.0f;
+
+/** The outline a text of the font size draws for the one asked: at most kMaxOutlinePerFontSize times the font size
+ *  in whole points, never below 1. A wider one (or one that is not a number) is bounded with one log line naming its
+ *  setter; others come back as they are. */
+float boundedOutline(float outline, float fontSize, const char* setter);
+
+/**
  * Whole pixels by which a text's bitmap reaches past the box its text is laid out in (the definition's dimensions,
  * or the measured text where a side is 0), on each side: room for ink that the box does not hold, such as a letter
  * past its advance, a stroke, or marks in a fixed box with no room for them. The box is what a label reports as its

@@ -218,11 +218,15 @@ int32_t wholeFontSize(float size)
     return static_cast<int32_t>(size);
 }
 
-// The definition in pixels: every length grows by the content scale factor.
+// The definition in pixels: every length grows by the content scale factor, and a stroke wider than its glyphs
+// allow is bounded first (a label's is already).
 FontDefinition pixelDefinition(const FontDefinition& definition)
 {
     const float scale = Director::getInstance()->getContentScaleFactor();
     FontDefinition scaled = definition;
+    if (scaled.stroke.strokeEnabled && !(scaled.stroke.strokeSize <= 0.0f))
+        scaled.stroke.strokeSize = boundedOutline(scaled.stroke.strokeSize, static_cast<float>(scaled.fontSize),
+                                                  "Texture2D::initWithString");
     scaled.fontSize = wholeFontSize(static_cast<float>(scaled.fontSize) * scale);
     scaled.lineSpacing *= scale;
     scaled.dimensions.width *= scale;

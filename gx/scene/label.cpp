@@ -6,6 +6,7 @@
 #include "gx/files/file_utils.h"
 #include "gx/files/unusable_file_report.h"
 #include "gx/platform/gl_view.h"
+#include "gx/platform/text_bitmap.h"
 #include "gx/renderer/texture_2d.h"
 #include "gx/renderer/texture_atlas.h"
 #include "gx/renderer/vertex_types.h"
@@ -306,6 +307,9 @@ bool Label::setTTFConfig(const TTFConfig& ttfConfig)
         factor = 2.0f;
         config.fontSize = requested / 2.0f;
     }
+    if (config.outlineSize >= 1)
+        config.outlineSize = static_cast<int>(
+            boundedOutline(static_cast<float>(config.outlineSize), config.fontSize, "Label::setTTFConfig"));
     // A font the cache refuses (a size out of range, a missing file) leaves the label as it was: its text, font and
     // size stay, so the same label can be given a size that works.
     FontAtlas* atlas = FontAtlasCache::getFontAtlasTTF(config);

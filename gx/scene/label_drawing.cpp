@@ -354,6 +354,13 @@ void Label::enableOutline(const Color4B& outlineColor, int outlineSize)
             const float scaled = static_cast<float>(outlineSize) / m_autoScaleFactor;
             outlineSize = scaled <= 1.0f ? 1 : static_cast<int>(scaled);
         }
+        // Bounded by the size of the glyphs it surrounds, where it is drawn (in atlas units, as the size).
+        if (m_currentLabelType == LabelType::TRUE_TYPE || m_currentLabelType == LabelType::SYSTEM_FONT) {
+            const float fontSize =
+                m_currentLabelType == LabelType::TRUE_TYPE ? m_fontConfig.fontSize : m_systemFontSize;
+            outlineSize = static_cast<int>(
+                boundedOutline(static_cast<float>(outlineSize), fontSize, "Label::enableOutline"));
+        }
     } else if (m_currLabelEffect != LabelEffect::OUTLINE) {
         return;
     }

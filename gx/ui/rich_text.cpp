@@ -3,6 +3,7 @@
 #include "gx/events/event_dispatcher.h"
 #include "gx/events/event_listener_touch.h"
 #include "gx/platform/application.h"
+#include "gx/platform/text_bitmap.h"
 #include "gx/base/create_ref.h"
 #include "gx/base/hex_digit.h"
 #include "gx/base/log.h"
@@ -51,7 +52,10 @@ bool RichElementText::init(int tag, const Color4B& color, uint8_t opacity, const
     m_fontSize = fontSize;
     m_flags = flags;
     m_outlineColor = outlineColor;
-    m_outlineSize = outlineSize;
+    // Bounded here, once for the element, rather than in each label its rows make.
+    m_outlineSize = (flags & OUTLINE_FLAG) && outlineSize >= 1
+                        ? static_cast<int>(boundedOutline(static_cast<float>(outlineSize), fontSize, "RichElementText"))
+                        : outlineSize;
     m_shadowColor = shadowColor;
     m_shadowOffset = shadowOffset;
     m_shadowBlurRadius = shadowBlurRadius;

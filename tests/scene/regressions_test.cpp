@@ -587,7 +587,8 @@ TEST(Regression, Issue160_GlyphsReachingFarPastTheirEmAreLeftOutBeforeRendering)
 }
 
 // System-font labels of any size or text are measured first; a texture beyond the largest text bitmap is refused
-// with a log line, and the label stays without size.
+// with a log line, and the label stays without size. An outline far wider than its letters is bounded when it is
+// set (issue 206), so the label is drawn.
 TEST(Regression, Issue160_SystemFontLabelsBeyondTheLargestTextBitmapAreRefusedWithALogLine)
 {
     test::LabelScreen screen;
@@ -598,10 +599,12 @@ TEST(Regression, Issue160_SystemFontLabelsBeyondTheLargestTextBitmapAreRefusedWi
         float fontSize;
         float outline;
         const char* logged;
+        bool drawn;
     } cases[] = {
-        {"x", 100000.0f, 0.0f, "font size 100000 makes glyphs beyond the largest text bitmap"},
-        {"WWWWWWWW", 2000.0f, 0.0f, "at font size 2000 is beyond the largest text bitmap"},
-        {"x", 20.0f, 30000.0f, "font size 20 with a stroke of 30000 makes glyphs beyond"},
+        {"x", 100000.0f, 0.0f, "font size 100000 makes glyphs beyond the largest text bitmap", false},
+        {"WWWWWWWW", 2000.0f, 0.0f, "at font size 2000 is beyond the largest text bitmap", false},
+        {"x", 20.0f, 30000.0f, "an outline of 30000 is wider than 2 times the font size 20: it is drawn 40 wide",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.logged);
@@ -611,7 +614,7 @@ TEST(Regression, Issue160_SystemFontLabelsBeyondTheLargestTextBitmapAreRefusedWi
         ASSERT_NE(nullptr, label);
         if (c.outline > 0.0f)
             label->enableOutline(Color4B::RED, static_cast<int>(c.outline));
-        EXPECT_TRUE(label->getContentSize().equals(Size::ZERO));
+        EXPECT_EQ(c.drawn, !label->getContentSize().equals(Size::ZERO));
         EXPECT_NE(std::string::npos, log.text().find(c.logged)) << log.text();
         EXPECT_LE(largest.bytes(), size_t{64} << 20);
     }

@@ -4,7 +4,9 @@
 #include "gx/files/linux/file_utils_linux.h"
 #include "gx/base/boxed_dictionary.h"
 #include "gx/base/autorelease_pool.h"
+#include "gx/scene/label.h"
 #include "gx/scene/sprite.h"
+#include "gx/ui/text.h"
 #include "gx/actions/action_manager.h"
 #include "gx/base/scheduler.h"
 #include "gx/scripting/lua/component_lua.h"
@@ -18,6 +20,7 @@
 #include "tests/files/file_test_support.h"
 #include "tests/scripting/lua/lua_engine_classes.h"
 #include "tests/support/base/game_folder.h"
+#include "tests/support/base/largest_allocation.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/base/pump_until.h"
 #include "tests/support/base/requirements.h"
@@ -742,6 +745,89 @@ TEST(Regression, Issue200_AScriptsSaveWhoseDrawingIsDroppedWritesNoFileAndSaysSo
     scene.run("rt:release() rt = nil queued = nil");
     scene.finish();
     files->setWritablePath(savedWritablePath);
+}
+
+// A script's label of 200 "W" at size 10 with an outline of 3,900 in a 512-point box took seconds at its first frame:
+// every glyph was stroked whole, about 3,912 pixels a side. An outline is now bounded by the font size when it is set,
+// with one log line naming the setter, on every road a script has (a label, a text widget, the older label's stroke,
+// a TrueType configuration, a texture drawn from a font definition), and what each draws is what the same script
+// with the bounded outline draws.
+TEST(Regression, Issue206_AScriptsHugeOutlineIsBoundedWhenSetAndDrawsAsTheBoundedOne)
+{
+    test::ScreenDirector screen(64.0f, 64.0f);
+    GX_REQUIRE_GL(screen.isValid());
+    test::TempDir root;
+    test::TestFont font;
+    font.glyphs = {test::TestGlyph{'W', 0, 0, 60, 60, 64}};
+    ASSERT_TRUE(font.writeTo(root.at("font.ttf")));
+    test::openGameFolder(root.path());
+    test::LuaEngineScene scene;
+    scene.start();
+    scene.run("black = {r = 0, g = 0, b = 0, a = 255} text = string.rep('W', 200) "
+              "function show(node) node:setName('shown') "
+              "gx.Director:getInstance():getRunningScene():addChild(node) end");
+    const struct
+    {
+        const char* setter;
+        // Makes the text with the outline given as `outline` and answers what the script sees of it.
+        const char* script;
+    } cases[] = {
+        {"Label::enableOutline",
+         "local l = gx.Label:createWithSystemFont(text, '', 10, {width = 512, height = 512}) "
+         "l:enableOutline(black, outline) show(l) return l:getOutlineSize()"},
+        {"Label::enableOutline",
+         "local t = gxui.Text:create(text, '', 10) t:enableOutline(black, outline) "
+         "t:enableShadow(black, {width = outline, height = -outline}, outline) show(t) return t:getOutlineSize()"},
+        {"Label::enableOutline",
+         "local l = gx.LabelTTF:create(text, '', 10) l:enableStroke({r = 0, g = 0, b = 0}, outline) show(l) "
+         "return l:getContentSize().width"},
+        {"Label::setTTFConfig",
+         "local l = gx.Label:create() l:setTTFConfig({fontFilePath = 'font.ttf', fontSize = 10, "
+         "outlineSize = outline}) l:setString(text) l:setWidth(512) show(l) "
+         "local s = l:getContentSize() return l:getTTFConfig().outlineSize, s.width, s.height"},
+        {"Texture2D::initWithString",
+         "local t = gx.Texture2D:new() local drawn = t:initWithString(text, {fontName = '', fontSize = 10, "
+         "fontDimensions = {width = 512, height = 512}, strokeEnabled = true, strokeSize = outline}) "
+         "return drawn, t:getPixelsWide(), t:getPixelsHigh()"},
+    };
+    // The drawn node's system-font bitmap, as the label drawing it reports it.
+    const auto drawnBitmap = [&screen]() {
+        screen.drawFrame();
+        Node* shown = Director::getInstance()->getRunningScene()->getChildByName("shown");
+        if (!shown)
+            return Size::ZERO;
+        Label* label = dynamic_cast<Label*>(shown);
+        if (auto* text = dynamic_cast<ui::Text*>(shown))
+            label = static_cast<Label*>(text->getVirtualRenderer());
+        else if (!label && !shown->getChildren().empty())
+            label = dynamic_cast<Label*>(shown->getChildren().at(0));
+        return label ? label->getSystemFontBitmapSize() : Size::ZERO;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const std::string logged = std::string(c.setter) + ": an outline of 3900 is wider than 2 times the font "
+                                                           "size 10: it is drawn 20 wide";
+        std::string seen[2];
+        Size bitmap[2];
+        for (const int outline : {20, 3900}) {
+            const bool huge = outline == 3900;
+            test::LogCapture log;
+            test::LargestAllocation largest;
+            seen[huge] = scene.outcome("outline = " + std::to_string(outline) + " " + c.script);
+            bitmap[huge] = drawnBitmap();
+            const size_t at = log.text().find(logged);
+            EXPECT_EQ(huge, at != std::string::npos) << log.text();
+            EXPECT_EQ(at, log.text().rfind(logged)) << "one line";
+            // Each stroked glyph was a block of about 15 MB.
+            EXPECT_LE(largest.bytes(), size_t{4} << 20);
+            scene.run("local shown = gx.Director:getInstance():getRunningScene():getChildByName('shown') "
+                      "if shown then shown:removeFromParent() end");
+        }
+        EXPECT_EQ(seen[0], seen[1]);
+        EXPECT_TRUE(bitmap[0].equals(bitmap[1]));
+    }
+    scene.finish();
+    test::closeGameFolder();
 }
 
 } // namespace

@@ -84,6 +84,12 @@ TEST(Regression, Issue160_FuzzedFilesEndInALogLineAndASafeResult)
         ui::Text* text = node ? findText(node) : nullptr;
         return text != nullptr && text->getVirtualRendererSize().equals(Size::ZERO);
     };
+    // A scene file's text label loads with its outline bounded by its font size (issue 206), and is drawn.
+    const auto textWithBoundedOutline = [](const std::string& file) {
+        Node* node = StudioLoader().createNode(file);
+        ui::Text* text = node ? findText(node) : nullptr;
+        return text != nullptr && text->getOutlineSize() == 40 && !text->getVirtualRendererSize().equals(Size::ZERO);
+    };
     const struct
     {
         const char* file;
@@ -102,8 +108,8 @@ TEST(Regression, Issue160_FuzzedFilesEndInALogLineAndASafeResult)
          "has no widgetTree"},
         {"scene-text-bitmap-331mb.gsb", textWithoutPicture,
          "font size 8212 makes glyphs beyond the largest text bitmap"},
-        {"scene-text-glyph-1gb.gsb", textWithoutPicture,
-         "font size 20 with a stroke of 32768 makes glyphs beyond the largest text bitmap"},
+        {"scene-text-glyph-1gb.gsb", textWithBoundedOutline,
+         "an outline of 32768 is wider than 2 times the font size 20: it is drawn 40 wide"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -1665,6 +1671,129 @@ TEST(Regression, Issue200_AFieldsPlaceholderIsDrawnOnceInItsBox)
         screen.screen.run(Scene::create());
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
+}
+
+// A project file of 675 bytes held one text of 200 "W" at font size 10 with an outline of 3,900 in a 512-point box:
+// every glyph was stroked whole, about 3,912 pixels a side, and the first frame took 3.8 s and 656 MB, while the
+// load weighed the box alone (its ink margins, too large for a bitmap, were dropped). Its binary form, a button's
+// title and a shadow beside the outline did the same. The outline is now bounded by the font size when it is set,
+// with one log line, so each loads and draws what the same file with the bounded outline does: its bitmap, its ink
+// margins past the box included, and what the load weighs; at content scale 3 too.
+TEST(Regression, Issue206_AStudioTextsHugeOutlineIsBoundedWhenSetAndWeighedAsItIsDrawn)
+{
+    test::SpriteScreen screen;
+    GX_REQUIRE_GL(screen.isValid());
+    const std::string shown(200, 'W');
+    const std::string logged = "an outline of 3900 is wider than 2 times the font size 10: it is drawn 20 wide";
+    test::Common box;
+    box.width = box.height = 512.0f;
+    const auto gsbText = [&](int outline, float shadowOffset) {
+        return test::sceneBytes(test::nodeEntry({}, {test::propsEntry("Text", box, [=](test::Builder& b, auto base) {
+            const schema::ColorValue black(255, 0, 0, 0);
+            return test::TableOffset(schema::CreateTextPropsDirect(b, base, 0, "", 10, shown.c_str(), 0, 0, 0, 0,
+                                                                   false, true, true, &black, outline,
+                                                                   shadowOffset != 0.0f, &black, shadowOffset,
+                                                                   -shadowOffset, outline)
+                                         .o);
+        })}));
+    };
+    const auto xmlText = [&](int outline, float shadowOffset) {
+        const std::string shadow = shadowOffset != 0.0f ? R"( ShadowEnabled="True" ShadowOffsetX=")" +
+                                                              std::to_string(shadowOffset) + R"(" ShadowOffsetY="-)" +
+                                                              std::to_string(shadowOffset) + '"'
+                                                        : "";
+        return projectFile(R"(<AbstractNodeData Name="t" ctype="TextObjectData" FontSize="10" LabelText=")" + shown +
+                           R"(" IsCustomSize="True" OutlineEnabled="True" OutlineSize=")" + std::to_string(outline) +
+                           '"' + shadow + R"(><Size X="512" Y="512"/><OutlineColor A="255" R="0" G="0" B="0"/>)" +
+                           R"(<ShadowColor A="255" R="0" G="0" B="0"/></AbstractNodeData>)");
+    };
+    const auto xmlButton = [&](int outline, float) {
+        return projectFile(R"(<AbstractNodeData Name="b" ctype="ButtonObjectData" FontSize="10" ButtonText=")" +
+                           shown + R"(" OutlineEnabled="True" OutlineSize=")" + std::to_string(outline) +
+                           R"("><OutlineColor A="255" R="0" G="0" B="0"/></AbstractNodeData>)");
+    };
+    // The label that draws the entry's text: a text's, or a button's title.
+    const std::function<Label*(Node*)> labelUnder = [&labelUnder](Node* node) -> Label* {
+        if (auto* text = dynamic_cast<ui::Text*>(node))
+            return static_cast<Label*>(text->getVirtualRenderer());
+        if (auto* button = dynamic_cast<ui::Button*>(node))
+            return button->getTitleRenderer();
+        for (Node* child : node->getChildren()) {
+            if (Label* label = labelUnder(child))
+                return label;
+        }
+        return nullptr;
+    };
+    const struct
+    {
+        const char* file;
+        std::function<std::string(int, float)> bytes;
+        std::function<Node*(const std::string&)> load;
+        float shadowOffset;
+        float contentScale;
+    } cases[] = {
+        {"outlined.xml", xmlText, loadProject, 0.0f, 1.0f},
+        {"outlined.gsb", gsbText, loadBinary, 0.0f, 1.0f},
+        {"outlined-title.xml", xmlButton, loadProject, 0.0f, 1.0f},
+        {"outlined-shadowed.xml", xmlText, loadProject, 3900.0f, 3.0f},
+        {"outlined-shadowed.gsb", gsbText, loadBinary, 3900.0f, 3.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ContentScale scale(c.contentScale);
+        // What the file draws with the outline its font size allows, then with the huge one.
+        struct Drawn
+        {
+            Size bitmap;
+            size_t built = 0;
+        } drawn[2];
+        for (const int outline : {20, 3900}) {
+            const bool huge = outline == 3900;
+            screen.write(c.file, c.bytes(outline, c.shadowOffset));
+            test::LogCapture log;
+            test::LargestAllocation largest;
+            Node* node = c.load(c.file);
+            ASSERT_NE(nullptr, node);
+            Scene* scene = Scene::create();
+            scene->addChild(node);
+            screen.screen.run(scene);
+            screen.screen.drawFrame();
+            Label* label = labelUnder(node);
+            ASSERT_NE(nullptr, label);
+            EXPECT_FLOAT_EQ(20.0f, label->getOutlineSize());
+            const size_t at = log.text().find(logged);
+            EXPECT_EQ(huge, at != std::string::npos) << log.text();
+            EXPECT_EQ(at, log.text().rfind(logged)) << "one line";
+            drawn[huge] = {label->getSystemFontBitmapSize(), test::bytesBuiltUnder(node)};
+            // The bitmap holds the outline in its margins past the box, and no block is larger than it.
+            EXPECT_GT(drawn[huge].bitmap.width, label->getContentSize().width);
+            const float pixels = drawn[huge].bitmap.width * drawn[huge].bitmap.height * c.contentScale *
+                                 c.contentScale;
+            EXPECT_LE(largest.bytes(), static_cast<size_t>(pixels * 4.0f) + (size_t{1} << 20));
+            screen.screen.run(Scene::create());
+            PoolManager::getInstance()->getCurrentPool()->clear();
+        }
+        EXPECT_TRUE(drawn[0].bitmap.equals(drawn[1].bitmap));
+        EXPECT_EQ(drawn[0].built, drawn[1].built);
+    }
+
+    // Sixteen of them, each weighed with its margins and shadow as it draws them, fill the budget and no more.
+    ui::Text* probe = ui::Text::create("", "", 10.0f);
+    probe->enableOutline(Color4B(0, 0, 0, 255), 3900);
+    probe->enableShadow(Color4B(0, 0, 0, 255), Size(3900.0f, -3900.0f), 0);
+    const size_t each = test::textWeight(static_cast<Label*>(probe->getVirtualRenderer()), shown, Size(512, 512));
+    const auto many = [&](const test::Entry& entry) {
+        return test::sceneBytes(test::nodeEntry({}, std::vector<test::Entry>(16, entry)));
+    };
+    const test::Entry outlined = test::propsEntry("Text", box, [&](test::Builder& b, auto base) {
+        const schema::ColorValue black(255, 0, 0, 0);
+        return test::TableOffset(schema::CreateTextPropsDirect(b, base, 0, "", 10, shown.c_str(), 0, 0, 0, 0, false,
+                                                               true, true, &black, 3900, true, &black, 3900.0f,
+                                                               -3900.0f)
+                                     .o);
+    });
+    expectBuiltWithinBudget(screen, {{"sixteen-outlined.gsb", many(outlined), loadBinary, 16, each, true}}, true,
+                            kBoundedBlock);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "gx/ui/page_view.h"
 #include "gx/ui/rich_text.h"
 #include "gx/ui/text.h"
+#include "tests/support/base/largest_allocation.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/base/recording_script_engine.h"
 #include "tests/support/base/requirements.h"
@@ -875,6 +876,82 @@ TEST(Regression, Issue194_ATapOutsideAnEditBoxEndsItsEditingInEveryMode)
     EXPECT_FALSE(platform->isKeyboardShown());
     engine->onCommonEvent = nullptr;
     ScriptEngineManager::getInstance()->removeScriptEngine();
+}
+
+// 370 bytes of rich text markup, an outline of 3,900 around 300 "W" at size 10 in a 300-point rich text, kept
+// 844 MB: each row's label of about 300 × 12 points kept ink margins of about 4,200 × 3,912 pixels, and the rich text
+// weighs nothing. The element's outline is now bounded by its font size where the markup gives it, with one log line
+// for the element, so each row draws what the same markup with the bounded outline draws; an anchor's outline too.
+TEST(Regression, Issue206_RichTextMarkupWithAHugeOutlineDrawsItsRowsAtTheOutlineItsFontSizeAllows)
+{
+    test::SpriteScreen screen;
+    GX_REQUIRE_GL(screen.isValid());
+    const std::string words(300, 'W');
+    const std::string logged = "RichElementText: an outline of 3900 is wider than 2 times the font size 10: it is "
+                               "drawn 20 wide";
+    const struct
+    {
+        const char* what;
+        std::function<test::OpenRichText*(int)> make;
+    } cases[] = {
+        {"an outline tag",
+         [&](int outline) {
+             return test::OpenRichText::makeWithXML(R"(<font size="10"><outline color="#000000" size=")" +
+                                                    std::to_string(outline) + R"(">)" + words + "</outline></font>");
+         }},
+        {"an anchor's outline",
+         [&](int outline) {
+             ValueMap defaults;
+             defaults[RichText::KEY_ANCHOR_TEXT_STYLE] = Value(RichText::VALUE_TEXT_STYLE_OUTLINE);
+             defaults[RichText::KEY_ANCHOR_TEXT_OUTLINE_COLOR] = Value("#000000");
+             defaults[RichText::KEY_ANCHOR_TEXT_OUTLINE_SIZE] = Value(outline);
+             auto* richText = new test::OpenRichText();
+             richText->initWithXML(R"(<font size="10"><a href="shop">)" + words + "</a></font>", defaults);
+             richText->autorelease();
+             return richText;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each row's label and its bitmap, with the outline the font size allows and then with the huge one.
+        std::vector<std::pair<std::string, Size>> rows[2];
+        for (const int outline : {20, 3900}) {
+            const bool huge = outline == 3900;
+            test::LogCapture log;
+            test::LargestAllocation largest;
+            test::OpenRichText* richText = c.make(outline);
+            ASSERT_NE(nullptr, richText);
+            richText->setContentSize(Size(300.0f, 0.0f));
+            richText->formatText();
+            Scene* scene = Scene::create();
+            scene->addChild(richText);
+            screen.screen.run(scene);
+            screen.screen.drawFrame();
+            for (Node* renderer : richText->renderers()) {
+                auto* label = dynamic_cast<Label*>(renderer);
+                ASSERT_NE(nullptr, label);
+                EXPECT_FLOAT_EQ(20.0f, label->getOutlineSize());
+                const Size bitmap = label->getSystemFontBitmapSize();
+                // The outline lies in the margins past the row's box, a few pixels wide.
+                EXPECT_GT(bitmap.width, label->getContentSize().width);
+                EXPECT_LE(bitmap.height, label->getContentSize().height + 2.0f * 20.0f);
+                rows[huge].emplace_back(label->getString(), bitmap);
+            }
+            const size_t at = log.text().find(logged);
+            EXPECT_EQ(huge, at != std::string::npos) << log.text();
+            EXPECT_EQ(at, log.text().rfind(logged)) << "one line for the element";
+            // A row's label with margins thousands of pixels wide was a block of about 65 MB.
+            EXPECT_LE(largest.bytes(), size_t{4} << 20);
+            screen.screen.run(Scene::create());
+            PoolManager::getInstance()->getCurrentPool()->clear();
+        }
+        EXPECT_GT(rows[0].size(), 5u);
+        ASSERT_EQ(rows[0].size(), rows[1].size());
+        for (size_t i = 0; i < rows[0].size(); ++i) {
+            EXPECT_EQ(rows[0][i].first, rows[1][i].first);
+            EXPECT_TRUE(rows[0][i].second.equals(rows[1][i].second)) << "row " << i;
+        }
+    }
 }
 
 } // namespace
