@@ -73,8 +73,8 @@ public:
     void setBounceEnabled(bool enabled) { m_bounceEnabled = enabled; }
     bool isBounceEnabled() const { return m_bounceEnabled; }
     /** Whether a fling goes on as a decelerating automatic scroll. A fling is the finger's speed at the lift, over
-     *  its drag steps of the last 0.1 s: a finger held still that long before lifting leaves the content where
-     *  it is. */
+     *  its drag steps of the last 0.1 s: a finger held still longer before lifting leaves the content where it
+     *  is. */
     void setInertiaScrollEnabled(bool enabled) { m_inertiaScrollEnabled = enabled; }
     bool isInertiaScrollEnabled() const { return m_inertiaScrollEnabled; }
     /** Drag steps spanning this long or longer (0.5 s) end with no fling. */

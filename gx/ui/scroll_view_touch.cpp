@@ -20,7 +20,7 @@ constexpr size_t kNumberOfRecordedMoves = 5;
 constexpr float kSmall = 0.0001f;
 // A fling goes on over this fraction of its release velocity.
 constexpr float kInertiaDeltaFactor = 0.7f;
-// How far back from the lift drag steps tell the finger's speed: a finger held still this long flings nothing.
+// How far back from the lift drag steps tell the finger's speed: a finger held still longer flings nothing.
 constexpr float kVelocityWindowSeconds = 0.1f;
 // The density a device that reports none is taken to have.
 constexpr float kFallbackDPI = 160.0f;
