@@ -40,9 +40,7 @@ TEST(Regression, Issue205_ATableDraggedHeldStillAndLiftedStaysWhereTheFingerLeft
     GX_REQUIRE_GL(screen.isValid());
     // The finger drags up from view y 220 (points, downwards) in steps of 20 points, each frame from frame 11 on;
     // the first step only starts the drag.
-    const std::string drag = "10 touch-began 1 240 220\n"
-                             "11 touch-moved 1 240 200\n12 touch-moved 1 240 180\n13 touch-moved 1 240 160\n"
-                             "14 touch-moved 1 240 140\n15 touch-moved 1 240 120\n16 touch-moved 1 240 100\n";
+    const std::string drag = test::fingerDrag(10, 240.0f, 220.0f, -20.0f, 6);
     // A step of 20 points a frame falls to 1 in 59 frames.
     const float momentum = 400.0f * (1.0f - std::pow(0.95f, 59.0f));
     const struct
@@ -52,16 +50,14 @@ TEST(Regression, Issue205_ATableDraggedHeldStillAndLiftedStaysWhereTheFingerLeft
         float momentum;
     } cases[] = {
         {"dragged two frames a step, held 18 frames, lifted",
-         "10 touch-began 1 240 220\n12 touch-moved 1 240 200\n14 touch-moved 1 240 180\n16 touch-moved 1 240 160\n"
-         "18 touch-moved 1 240 140\n20 touch-moved 1 240 120\n22 touch-moved 1 240 100\n40 touch-ended 1 240 100\n",
-         0.0f},
-        {"lifted a frame after its last step", drag + "17 touch-ended 1 240 100\n", momentum},
-        {"lifted in the frame of its last step", drag + "16 touch-ended 1 240 100\n", momentum},
-        {"held for half the window, lifted", drag + "19 touch-ended 1 240 100\n", momentum},
-        {"held for more than the window, lifted", drag + "23 touch-ended 1 240 100\n", 0.0f},
+         test::fingerDrag(10, 240.0f, 220.0f, -20.0f, 6, 2) + test::fingerLine(40, "touch-ended", 240, 100), 0.0f},
+        {"lifted a frame after its last step", drag + test::fingerLine(17, "touch-ended", 240, 100), momentum},
+        {"lifted in the frame of its last step", drag + test::fingerLine(16, "touch-ended", 240, 100), momentum},
+        {"held for half the window, lifted", drag + test::fingerLine(19, "touch-ended", 240, 100), momentum},
+        {"held for more than the window, lifted", drag + test::fingerLine(23, "touch-ended", 240, 100), 0.0f},
     };
     // Then a tap at view y 158, 102 points below the table's top, once the table is still.
-    const std::string tap = "400 touch-began 1 240 158\n402 touch-ended 1 240 158\n";
+    const std::string tap = test::fingerTap(400, 240, 158);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         // A 300 × 200 table whose top-left corner is at (90, 60) of the view, filled from the top.

@@ -7,9 +7,33 @@
 #include "tests/support/screen_director.h"
 
 #include <functional>
+#include <sstream>
 #include <string>
 
 namespace gx::test {
+
+/** One replay line of finger 1 at a view point (points, y downwards): "frame event 1 x y". */
+inline std::string fingerLine(int frame, const char* event, float x, float y)
+{
+    std::ostringstream line;
+    line << frame << ' ' << event << " 1 " << x << ' ' << y << '\n';
+    return line.str();
+}
+
+/** Finger 1 pressing at (x, y) on the frame, then moving by dy every framesPerStep frames, steps times. */
+inline std::string fingerDrag(int frame, float x, float y, float dy, int steps, int framesPerStep = 1)
+{
+    std::string lines = fingerLine(frame, "touch-began", x, y);
+    for (int i = 1; i <= steps; ++i)
+        lines += fingerLine(frame + i * framesPerStep, "touch-moved", x, y + dy * static_cast<float>(i));
+    return lines;
+}
+
+/** A tap of finger 1: pressed on the frame, lifted two frames later. */
+inline std::string fingerTap(int frame, float x, float y)
+{
+    return fingerLine(frame, "touch-began", x, y) + fingerLine(frame + 2, "touch-ended", x, y);
+}
 
 class ReplayedFrames
 {

@@ -889,9 +889,9 @@ TEST(Regression, Issue205_AListDraggedHeldStillAndLiftedStaysWhereTheFingerLeftI
     test::ScreenDirector screen(480.0f, 320.0f);
     GX_REQUIRE_GL(screen.isValid());
     // The finger drags up from view y 220 (points, downwards) in steps of 20 points, each frame from frame 11 on.
-    const std::string drag = "10 touch-began 1 240 220\n"
-                             "11 touch-moved 1 240 200\n12 touch-moved 1 240 180\n13 touch-moved 1 240 160\n"
-                             "14 touch-moved 1 240 140\n15 touch-moved 1 240 120\n16 touch-moved 1 240 100\n";
+    const std::string drag = test::fingerDrag(10, 240.0f, 220.0f, -20.0f, 6);
+    // The issue's drag: 108 points in steps two frames apart.
+    const std::string slowDrag = test::fingerDrag(10, 240.0f, 200.0f, -18.0f, 6, 2);
     const struct
     {
         const char* what;
@@ -900,25 +900,22 @@ TEST(Regression, Issue205_AListDraggedHeldStillAndLiftedStaysWhereTheFingerLeftI
         // How far the container goes on after the drag: 0.7 of the finger's speed at the lift, in points a second.
         float fling;
     } cases[] = {
-        {"dragged two frames a step, held 18 frames, lifted",
-         "10 touch-began 1 240 200\n12 touch-moved 1 240 182\n14 touch-moved 1 240 164\n16 touch-moved 1 240 146\n"
-         "18 touch-moved 1 240 128\n20 touch-moved 1 240 110\n22 touch-moved 1 240 92\n40 touch-ended 1 240 92\n",
+        {"dragged two frames a step, held 18 frames, lifted", slowDrag + test::fingerLine(40, "touch-ended", 240, 92),
          108.0f, 0.0f},
         {"held 18 frames, one more move on the spot, lifted",
-         "10 touch-began 1 240 200\n12 touch-moved 1 240 182\n14 touch-moved 1 240 164\n16 touch-moved 1 240 146\n"
-         "18 touch-moved 1 240 128\n20 touch-moved 1 240 110\n22 touch-moved 1 240 92\n39 touch-moved 1 240 92\n"
-         "40 touch-ended 1 240 92\n",
+         slowDrag + test::fingerLine(39, "touch-moved", 240, 92) + test::fingerLine(40, "touch-ended", 240, 92),
          108.0f, 0.0f},
         // 100 points in 5 frames: 1200 points a second.
-        {"lifted while moving", drag + "17 touch-ended 1 240 80\n", 120.0f, 0.7f * 1200.0f},
-        {"lifted in the frame of its last step", drag + "16 touch-ended 1 240 100\n", 120.0f, 0.7f * 1200.0f},
+        {"lifted while moving", drag + test::fingerLine(17, "touch-ended", 240, 80), 120.0f, 0.7f * 1200.0f},
+        {"lifted in the frame of its last step", drag + test::fingerLine(16, "touch-ended", 240, 100), 120.0f,
+         0.7f * 1200.0f},
         // 80 points in 4 frames and the 2 frames of rest.
-        {"held for a third of the window, lifted", drag + "18 touch-ended 1 240 100\n", 120.0f,
+        {"held for a third of the window, lifted", drag + test::fingerLine(18, "touch-ended", 240, 100), 120.0f,
          0.7f * 80.0f * 60.0f / 6.0f},
-        {"held for a whole window, lifted", drag + "23 touch-ended 1 240 100\n", 120.0f, 0.0f},
+        {"held for a whole window, lifted", drag + test::fingerLine(23, "touch-ended", 240, 100), 120.0f, 0.0f},
     };
     // Then a tap at view y 158, 102 points below the list's top, once the list is still.
-    const std::string tap = "400 touch-began 1 240 158\n402 touch-ended 1 240 158\n";
+    const std::string tap = test::fingerTap(400, 240, 158);
     int tapped = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
