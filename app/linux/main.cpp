@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -152,8 +153,9 @@ int main(int argc, char** argv)
         if (options.fixedClock) {
             gx::GXDirectorCaller::getInstance()->setFixedFrameStep(ClientOptions::kFixedFrameStep);
             // The engine's clock follows the game's frames too, so velocities measured from scripted touches do
-            // not depend on how fast the machine runs them.
-            const double start = gx::utils::gettime();
+            // not depend on how fast the machine runs them. It starts on a whole second, so that the milliseconds
+            // it gives (drag steps are timed in them) round the same way in every run.
+            const double start = std::floor(gx::utils::gettime());
             gx::utils::setClockSource([start, &frame, &gameStartFrame] {
                 return start + (frame - gameStartFrame) * ClientOptions::kFixedFrameStep;
             });

@@ -14,6 +14,7 @@
 #include "gx/base/create_ref.h"
 #include "gx/base/log.h"
 #include "gx/base/scheduler.h"
+#include "gx/base/utils.h"
 #include "gx/director/director.h"
 
 #include <algorithm>
@@ -26,6 +27,9 @@ namespace gx::extension {
 namespace {
 
 constexpr float kDeaccelerationRate = 0.95f;
+// A lift keeps the last drag step as its momentum only when that step came this recently: a finger held still
+// longer has no speed left to give.
+constexpr int64_t kMomentumWindowMilliseconds = 100;
 constexpr float kDeaccelerationStopDistance = 1.0f;
 constexpr float kBounceDuration = 0.15f;
 constexpr float kInsetRatio = 0.2f;
@@ -618,6 +622,7 @@ void ScrollView::onTouchMoved(Touch* touch, Event* /*event*/)
         else if (m_direction == Direction::HORIZONTAL)
             move.y = 0.0f;
         m_scrollDistance = move;
+        m_scrollDistanceTime = utils::getTimeInMilliseconds();
         setContentOffset(m_container->getPosition() + move);
     } else if (m_touches.size() == 2 && !m_dragging) {
         const float length = m_container->convertTouchToNodeSpace(m_touches[0])
@@ -635,8 +640,12 @@ void ScrollView::onTouchEnded(Touch* touch, Event* /*event*/)
     const auto it = std::find(m_touches.begin(), m_touches.end(), touch);
     if (it == m_touches.end())
         return;
-    if (m_touches.size() == 1 && m_touchMoved)
+    if (m_touches.size() == 1 && m_touchMoved) {
+        if (utils::getTimeInMilliseconds() - m_scrollDistanceTime > kMomentumWindowMilliseconds)
+            m_scrollDistance = Vec2(0.0f, 0.0f);
+        // Without momentum the first frame stops at once and puts the container back into its limits.
         schedule(GX_SCHEDULE_SELECTOR(ScrollView::deaccelerateScrolling));
+    }
     m_touches.erase(it);
     if (m_touches.empty()) {
         m_dragging = false;

@@ -7,6 +7,7 @@
 #include "gx/base/math/geometry.h"
 #include "gx/scene/layer.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,9 @@ public:
 /**
  * The container is a child of the view (its own child nodes go to the container) and moves under the finger;
  * drawing is clipped to the view rectangle with the scissor test, intersected with any enclosing scissor box. The
- * view holds its own reference to the container, so a container removed from the view stays valid. Main thread only.
+ * view holds its own reference to the container, so a container removed from the view stays valid. After a lift the
+ * container goes on by the last drag step each frame, slowing, when that step came within 0.1 s of the lift; a finger
+ * held still longer leaves it where it is. Main thread only.
  */
 class ScrollView : public Layer, public ActionTweenDelegate
 {
@@ -183,6 +186,8 @@ protected:
     bool m_bounceable = false;
     bool m_clippingToBounds = false;
     Vec2 m_scrollDistance;
+    // When the last drag step was taken, on the engine's clock (milliseconds).
+    int64_t m_scrollDistanceTime = 0;
     Vec2 m_touchPoint;
     float m_touchLength = 0.0f;
     // Not retained: the touch listener holds each touch it routes here until the touch ends.

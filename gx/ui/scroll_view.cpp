@@ -870,6 +870,7 @@ void ScrollView::copySpecialProperties(Widget* widget)
     m_touchMoveDisplacements = model->m_touchMoveDisplacements;
     m_touchMoveTimeDeltas = model->m_touchMoveTimeDeltas;
     m_touchMovePreviousTimestamp = model->m_touchMovePreviousTimestamp;
+    m_touchMotionTimestamp = model->m_touchMotionTimestamp;
     m_scrolling = model->m_scrolling;
     m_autoScrolling = model->m_autoScrolling;
     m_autoScrollAttenuate = model->m_autoScrollAttenuate;

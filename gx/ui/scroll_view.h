@@ -72,7 +72,9 @@ public:
     /** With bounce on the container may be pulled out of bounds (at half speed) and springs back in 1 s. */
     void setBounceEnabled(bool enabled) { m_bounceEnabled = enabled; }
     bool isBounceEnabled() const { return m_bounceEnabled; }
-    /** Whether a fling goes on as a decelerating automatic scroll. */
+    /** Whether a fling goes on as a decelerating automatic scroll. A fling is the finger's speed at the lift, over
+     *  its drag steps of the last 0.1 s: a finger held still longer before lifting leaves the content where it
+     *  is. */
     void setInertiaScrollEnabled(bool enabled) { m_inertiaScrollEnabled = enabled; }
     bool isInertiaScrollEnabled() const { return m_inertiaScrollEnabled; }
     /** Drag steps spanning this long or longer (0.5 s) end with no fling. */
@@ -263,6 +265,11 @@ protected:
     /** The touch's location and previous location hit on the view through its began camera, in its space. */
     bool getTouchPointsInView(Touch* touch, Vec3* outCurrent, Vec3* outPrevious) const;
     void recordTouchMove(const Vec2& deltaMove);
+    /** Notes the time when the touch has moved since its last event, in the view or out of it. */
+    void noteTouchMotion(Touch* touch);
+    /** The finger's speed now, in points per second: the recorded steps that ended within the fling window over
+     *  their time and the time the finger has rested since; zero when the recorded steps and that rest together
+     *  span the touch total time threshold. */
     Vec2 estimateReleaseVelocity() const;
     float pointsToInches(const Vec2& points) const;
 
@@ -281,6 +288,8 @@ protected:
     std::deque<Vec2> m_touchMoveDisplacements;
     std::deque<float> m_touchMoveTimeDeltas;
     int64_t m_touchMovePreviousTimestamp = 0;
+    // When the finger last moved, in the view or out of it (milliseconds).
+    int64_t m_touchMotionTimestamp = 0;
     float m_touchTotalTimeThreshold = 0.5f;
 
     bool m_scrolling = false;

@@ -8,6 +8,7 @@
 #include "gx/ui/scroll_view.h"
 #include "gx/ui/scroll_view_bar.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace gx::ui {
@@ -19,6 +20,8 @@ constexpr size_t kNumberOfRecordedMoves = 5;
 constexpr float kSmall = 0.0001f;
 // A fling goes on over this fraction of its release velocity.
 constexpr float kInertiaDeltaFactor = 0.7f;
+// How far back from the lift drag steps tell the finger's speed: a finger held still longer flings nothing.
+constexpr float kVelocityWindowSeconds = 0.1f;
 // The density a device that reports none is taken to have.
 constexpr float kFallbackDPI = 160.0f;
 
@@ -115,6 +118,7 @@ void ScrollView::handlePressLogic(Touch* /*touch*/)
     // A press stops a running automatic scroll where it is, without an event.
     m_autoScrolling = false;
     m_touchMovePreviousTimestamp = utils::getTimeInMilliseconds();
+    m_touchMotionTimestamp = m_touchMovePreviousTimestamp;
     m_touchMoveDisplacements.clear();
     m_touchMoveTimeDeltas.clear();
     forEachScrollBar([&](ScrollViewBar* bar) { bar->beginTouch(); });
@@ -124,6 +128,7 @@ void ScrollView::handleMoveLogic(Touch* touch)
 {
     if (!m_isPressed)
         return;
+    noteTouchMotion(touch);
     Vec3 current;
     Vec3 previous;
     if (!getTouchPointsInView(touch, &current, &previous))
@@ -140,9 +145,8 @@ void ScrollView::handleReleaseLogic(Touch* touch)
 {
     if (!m_isPressed)
         return;
-    // Taken before the last step is recorded.
-    const Vec2 velocity = estimateReleaseVelocity();
-
+    // The lift's own step comes first, so the time the finger rested before it slows the fling.
+    noteTouchMotion(touch);
     Vec3 current;
     Vec3 previous;
     if (getTouchPointsInView(touch, &current, &previous)) {
@@ -150,6 +154,7 @@ void ScrollView::handleReleaseLogic(Touch* touch)
         if (std::isfinite(delta.x) && std::isfinite(delta.y))
             recordTouchMove(delta);
     }
+    const Vec2 velocity = estimateReleaseVelocity();
 
     const bool flung = velocity.x != 0.0f || velocity.y != 0.0f;
     // Reports an edge the fling points at when the container cannot move that way.
@@ -257,18 +262,39 @@ void ScrollView::recordTouchMove(const Vec2& deltaMove)
     m_touchMovePreviousTimestamp = now;
 }
 
+void ScrollView::noteTouchMotion(Touch* touch)
+{
+    if (touch && touch->getLocation() != touch->getPreviousLocation())
+        m_touchMotionTimestamp = utils::getTimeInMilliseconds();
+}
+
 Vec2 ScrollView::estimateReleaseVelocity() const
 {
-    float totalTime = 0.0f;
+    if (m_touchMoveTimeDeltas.empty())
+        return Vec2::ZERO;
+    const int64_t now = utils::getTimeInMilliseconds();
+    const auto secondsSince = [now](int64_t then) { return std::max(0.0f, static_cast<float>(now - then) / 1000.0f); };
+    // A finger that rests adds time and no distance. Time it spent moving outside the view, where no step is
+    // taken, is no rest.
+    const float rest = secondsSince(std::max(m_touchMovePreviousTimestamp, m_touchMotionTimestamp));
+    float totalTime = rest;
     for (float delta : m_touchMoveTimeDeltas)
         totalTime += delta;
-    // No steps, no time between them (or a clock that went back), or a slow drag: no fling.
-    if (m_touchMoveTimeDeltas.empty() || !(totalTime > 0.0f) || totalTime >= m_touchTotalTimeThreshold)
+    // No time between the steps (or a clock that went back), or a slow drag: no fling.
+    if (!(totalTime > 0.0f) || totalTime >= m_touchTotalTimeThreshold)
         return Vec2::ZERO;
-    Vec2 totalMovement;
-    for (const Vec2& displacement : m_touchMoveDisplacements)
-        totalMovement += displacement;
-    return totalMovement / totalTime;
+    // Newest first; a step that ended longer than the window ago says nothing of the speed now.
+    Vec2 movement;
+    float time = rest;
+    float age = secondsSince(m_touchMovePreviousTimestamp);
+    for (size_t i = m_touchMoveTimeDeltas.size(); i-- > 0 && age <= kVelocityWindowSeconds;) {
+        movement += m_touchMoveDisplacements[i];
+        time += m_touchMoveTimeDeltas[i];
+        age += m_touchMoveTimeDeltas[i];
+    }
+    if (!(time > 0.0f))
+        return Vec2::ZERO;
+    return movement / time;
 }
 
 void ScrollView::startInertialAutoScroll(const Vec2& deltaMove, const Vec2& initialVelocity)

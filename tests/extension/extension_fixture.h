@@ -1,9 +1,11 @@
 #pragma once
 // gx::test::ExtensionTouchTest: the 480 × 320 touch scene with the device density at 160 dots per inch (a finger
-// must travel 7 points to start a drag), several fingers, and frames stepped by the test.
+// must travel 7 points to start a drag), several fingers, and frames stepped by the test, each 1/60 s on the
+// engine's clock (touches take no time of their own).
 
 #include "gx/platform/linux/stand_in_control.h"
 #include "gx/base/scheduler.h"
+#include "gx/base/utils.h"
 #include "tests/support/base/requirements.h"
 #include "tests/support/touch_scene_test.h"
 
@@ -24,10 +26,12 @@ protected:
         // An unspecified idiom at scale 1 gives 160 dots per inch.
         StandInControl::setInterfaceIdiom(-1);
         StandInControl::forgetDPI();
+        utils::setClockSource([this] { return m_now; });
     }
 
     void TearDown() override
     {
+        utils::setClockSource(nullptr);
         StandInControl::resetDevice();
         StandInControl::forgetDPI();
         TouchSceneTest::TearDown();
@@ -44,9 +48,13 @@ protected:
     /** Runs the scheduler (timers and actions) for frames of 1/60 s. */
     void frames(int count)
     {
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
+            m_now += 1.0 / 60.0;
             m_director->getScheduler()->update(1.0f / 60.0f);
+        }
     }
+
+    double m_now = 1000.0;
 };
 
 } // namespace gx::test

@@ -26,6 +26,7 @@
 #include "tests/scene/label_test_support.h"
 #include "tests/support/geometry_checks.h"
 #include "tests/scene/sprite_test_support.h"
+#include "tests/support/replayed_frames.h"
 #include "tests/support/screen_director.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/test_font.h"
@@ -950,6 +951,83 @@ TEST(Regression, Issue206_RichTextMarkupWithAHugeOutlineDrawsItsRowsAtTheOutline
         for (size_t i = 0; i < rows[0].size(); ++i) {
             EXPECT_EQ(rows[0][i].first, rows[1][i].first);
             EXPECT_TRUE(rows[0][i].second.equals(rows[1][i].second)) << "row " << i;
+        }
+    }
+}
+
+// The release velocity was taken from the last five drag steps before the lift's own step was recorded, so a finger
+// that dragged a list, held still and lifted flung it hundreds of points on, and the next tap hit a row far from the
+// one aimed at. The fling is now the finger's speed at the lift: the rest before the lift counts as time without
+// distance, and steps more than a tenth of a second before it do not count. A flick that moves up to its lift flings
+// as before (0.7 of its speed, eased over the fourth root of a fifth of it).
+TEST(Regression, Issue205_AListDraggedHeldStillAndLiftedStaysWhereTheFingerLeftIt)
+{
+    test::ScreenDirector screen(480.0f, 320.0f);
+    GX_REQUIRE_GL(screen.isValid());
+    // The finger drags up from view y 220 (points, downwards) in steps of 20 points, each frame from frame 11 on.
+    const std::string drag = test::fingerDrag(10, 240.0f, 220.0f, -20.0f, 6);
+    // The issue's drag: 108 points in steps two frames apart.
+    const std::string slowDrag = test::fingerDrag(10, 240.0f, 200.0f, -18.0f, 6, 2);
+    const struct
+    {
+        const char* what;
+        std::string script;
+        float dragged;
+        // How far the container goes on after the drag: 0.7 of the finger's speed at the lift, in points a second.
+        float fling;
+    } cases[] = {
+        {"dragged two frames a step, held 18 frames, lifted", slowDrag + test::fingerLine(40, "touch-ended", 240, 92),
+         108.0f, 0.0f},
+        {"held 18 frames, one more move on the spot, lifted",
+         slowDrag + test::fingerLine(39, "touch-moved", 240, 92) + test::fingerLine(40, "touch-ended", 240, 92),
+         108.0f, 0.0f},
+        // 100 points in 5 frames: 1200 points a second.
+        {"lifted while moving", drag + test::fingerLine(17, "touch-ended", 240, 80), 120.0f, 0.7f * 1200.0f},
+        {"lifted in the frame of its last step", drag + test::fingerLine(16, "touch-ended", 240, 100), 120.0f,
+         0.7f * 1200.0f},
+        // 80 points in 4 frames and the 2 frames of rest.
+        {"held for a third of the window, lifted", drag + test::fingerLine(18, "touch-ended", 240, 100), 120.0f,
+         0.7f * 80.0f * 60.0f / 6.0f},
+        {"held for a whole window, lifted", drag + test::fingerLine(23, "touch-ended", 240, 100), 120.0f, 0.0f},
+    };
+    // Then a tap at view y 158, 102 points below the list's top, once the list is still.
+    const std::string tap = test::fingerTap(400, 240, 158);
+    int tapped = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // 50 rows of 36 points in a 300 × 200 list whose top-left corner is at (90, 60) of the view.
+        Scene* scene = Scene::create();
+        ListView* list = ListView::create();
+        list->setDirection(ScrollView::Direction::VERTICAL);
+        list->setContentSize(Size(300.0f, 200.0f));
+        list->setPosition(Vec2(90.0f, 60.0f));
+        list->setBounceEnabled(false);
+        tapped = 0;
+        for (int i = 1; i <= 50; ++i) {
+            Layout* row = Layout::create();
+            row->setContentSize(Size(300.0f, 36.0f));
+            row->setTouchEnabled(true);
+            row->addClickEventListener([&tapped, i](Ref*) { tapped = i; });
+            list->pushBackCustomItem(row);
+        }
+        scene->addChild(list);
+        screen.run(scene);
+        test::ReplayedFrames frames(screen, c.script + tap);
+        ASSERT_TRUE(frames.loaded());
+        frames.runTo(9);
+        const float top = list->getInnerContainerPosition().y;
+        ASSERT_FLOAT_EQ(-1600.0f, top);
+        frames.runTo(40);
+        ASSERT_TRUE(frames.runWhile([list] { return list->isAutoScrolling(); }));
+        ASSERT_LT(frames.frame(), 400);
+        // The frames' milliseconds round to 16 or 17.
+        EXPECT_NEAR(top + c.dragged + c.fling, list->getInnerContainerPosition().y, 0.02f * c.fling + 0.01f);
+
+        frames.runTo(403);
+        const float fromTop = 1800.0f - (102.0f - list->getInnerContainerPosition().y);
+        EXPECT_EQ(static_cast<int>(fromTop / 36.0f) + 1, tapped);
+        if (c.fling == 0.0f) {
+            EXPECT_EQ(static_cast<int>((c.dragged + 102.0f) / 36.0f) + 1, tapped);
         }
     }
 }

@@ -95,6 +95,7 @@ TEST_F(ScrollViewTest, DragStepsMoveTheContainerAndReportTheirEventsInOrder)
 
 // ---- Release velocity and inertia
 
+// The finger moves up to its lift: the lift's own step is the last of the five.
 TEST_F(ScrollViewTest, AReleaseFlingsByTheLastFiveStepsOverTheFourthRootOfTheSpeed)
 {
     const struct
@@ -107,10 +108,11 @@ TEST_F(ScrollViewTest, AReleaseFlingsByTheLastFiveStepsOverTheFourthRootOfTheSpe
         int endFrame;
         float endY;
     } cases[] = {
-        // 5 × 8 points in 5 × 16 ms: 500 points/s, 0.7 × 500 = 350 points over √√(500 / 5) ≈ 3.162 s.
-        {"five quick steps", {8, 8, 8, 8, 8}, 0.016, true, 190, -2900.0f + 40.0f + 350.0f},
-        {"only the last five steps count", {20, 20, 8, 8, 8, 8, 8}, 0.016, true, 190, -2900.0f + 80.0f + 350.0f},
-        {"steps spanning half a second give no fling", {8, 8, 8, 8, 8}, 0.11, false, 0, -2900.0f + 40.0f},
+        // 5 × 8 points in 5 × 16 ms: 500 points/s, 0.7 × 500 = 350 points over √√(500 / 5) ≈ 3.162 s. The lift's
+        // step moves no container.
+        {"five quick steps", {8, 8, 8, 8}, 0.016, true, 190, -2900.0f + 32.0f + 350.0f},
+        {"only the last five steps count", {20, 20, 8, 8, 8, 8}, 0.016, true, 190, -2900.0f + 72.0f + 350.0f},
+        {"steps spanning half a second give no fling", {8, 8, 8, 8}, 0.13, false, 0, -2900.0f + 32.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -126,7 +128,7 @@ TEST_F(ScrollViewTest, AReleaseFlingsByTheLastFiveStepsOverTheFourthRootOfTheSpe
             touch(Phase::MOVED, Vec2(120.0f, fingerY), c.stepSeconds);
         }
         m_events.clear();
-        touch(Phase::ENDED, Vec2(120.0f, fingerY));
+        touch(Phase::ENDED, Vec2(120.0f, fingerY + 8.0f), c.stepSeconds);
         EXPECT_EQ(c.flings, m_view->isAutoScrolling());
         if (c.flings) {
             const float releasedY = containerY();
