@@ -4,6 +4,10 @@
 // Raising the argument slots of a call from 8 to 15 (gxb::kMaxArgs) left every row within the run-to-run spread
 // (fastest of three runs, 8 against 15 slots: setPosition(x, y) 43.1 / 42.8 ns, getPositionX 28.7 / 28.0 ns,
 // getChildByTag 92.0 / 89.9 ns): unused slots are never touched; a call's frame grows from about 0.9 to 1.7 KB.
+// Reading the receiver and object arguments again once the conversions ran (a conversion may run a finalizer) left
+// the generated rows beside their hand-written ones (fastest of nine runs on a loaded machine, generated / hand, before
+// and after): setPosition(x, y) 126 / 148 and 138 / 151 ns, setPosition(point) 190 / 195 and 197 / 193 ns,
+// setEasingParams(4) 332 / 320 and 360 / 344 ns; entries without arguments read nothing again.
 
 #include "gx/base/autorelease_pool.h"
 #include "gx/director/director.h"

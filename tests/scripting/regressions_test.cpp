@@ -830,5 +830,119 @@ TEST(Regression, Issue206_AScriptsHugeOutlineIsBoundedWhenSetAndDrawsAsTheBounde
     test::closeGameFolder();
 }
 
+// A plain object a script owns (not counted) was deleted by its finalizer at once: called by hand from the __index of
+// the table gx.PolygonInfo:setRect converts, it freed the info the setter then wrote. A finalizer cuts the userdata off
+// at once, so whatever the entry running on the object does next with it is a Lua error, and the delete waits for the
+// end of the turn, so an entry still reading the object (a result being pushed) reads live memory.
+TEST(Regression, Issue205_AnObjectLuaOwnsIsUnusableOnceItsFinalizerRanEvenInsideItsOwnEntry)
+{
+    test::TempDir root;
+    root.write("p.properties", "name = plain\n");
+    test::LuaEngineScene scene;
+    scene.start();
+    scene.run("folder = '" + root.path() + "/' "
+              // freeing(o): a table whose first field read runs o's finalizer by hand; its fields read 2.
+              "function freeing(o) return setmetatable({}, {__index = function() "
+              "if o then getmetatable(o).__gc(o) o = nil end return 2 end}) end "
+              // atNextAllocation(o): the next allocation of the running code (an entry pushing its result) runs a
+              // whole collection, which finds a proxy dead; the proxy's finalizer runs o's by hand and notes it.
+              // paced() puts the collector's pace back.
+              "function atNextAllocation(o) "
+              "  jit.off() pause, mul = collectgarbage('setpause', 0), collectgarbage('setstepmul', 0) "
+              "  collectgarbage() "
+              "  proxy = newproxy(true) getmetatable(proxy).__gc = function() order = order .. 'finalized ' "
+              "    getmetatable(o).__gc(o) end "
+              "  proxy = nil order = '' "
+              "end "
+              "function paced() collectgarbage('setpause', pause) collectgarbage('setstepmul', mul) jit.on() end");
+    // How o's finalizer runs inside the entry: from a script the entry runs itself, or from the collector at the
+    // first allocation of an entry that reads o (its calls then name the read, and the answer is what it read).
+    enum class Road
+    {
+        Script,
+        Collector,
+    };
+    const struct
+    {
+        const char* what;
+        Road road;
+        const char* makes; // o, an object Lua owns
+        const char* calls; // an entry on o, during which o's finalizer runs
+        const char* answer;
+        const char* later; // a use of o afterwards
+        const char* refused;
+    } cases[] = {
+        {"a generated method converting a table", Road::Script, "o = gx.PolygonInfo:new()",
+         "return o:setRect(freeing(o))", "invalid 'cobj' in function 'lua_gx_PolygonInfo_setRect'",
+         "return o:getArea()", "invalid 'cobj' in function 'lua_gx_PolygonInfo_getArea'"},
+        {"a hand-written field setter", Road::Script, "o = gx.PolygonInfo:new()", "o.rect = freeing(o)",
+         "invalid 'self' in function 'lua_gx_set_PolygonInfo_rect'\n", "return o.rect",
+         "invalid 'self' in function 'lua_gx_get_PolygonInfo_rect'\n"},
+        {"a field getter, after the object's own fields", Road::Script,
+         "o = gx.PolygonInfo:new() tolua.setpeer(o, setmetatable({}, {__index = function() getmetatable(o).__gc(o) "
+         "end}))",
+         "return o.filename", "invalid 'self' in function 'lua_gx_get_PolygonInfo_filename'\n", "return o:getRect()",
+         "invalid 'cobj' in function 'lua_gx_PolygonInfo_getRect'"},
+        {"an object a hand-written entry made", Road::Script, "o = gx.AutoPolygon:generatePolygon('missing.png')",
+         "return o:setRect(freeing(o))", "invalid 'cobj' in function 'lua_gx_PolygonInfo_setRect'",
+         "o.filename = 'a'", "invalid 'self' in function 'lua_gx_set_PolygonInfo_filename'\n"},
+        {"a generated getter pushing its result", Road::Collector,
+         "o = gx.PolygonInfo:new() o:setFilename('traced.png')", "o:getFilename()", "traced.png finalized returned",
+         "return o:getFilename()", "invalid 'cobj' in function 'lua_gx_PolygonInfo_getFilename'"},
+        {"a property file a hand-written entry made", Road::Collector,
+         "o = gx.Properties:createNonRefCounted(folder .. 'p.properties')", "o:getString('name')",
+         "plain finalized returned", "return o:getString('name')",
+         "invalid 'cobj' in function 'lua_gx_Properties_getString'"},
+        // A field is looked up before its getter runs: the lookup's first allocation runs the finalizer.
+        {"a sound profile's hand-written field", Road::Collector, "o = gxexp.AudioProfile:new() o.name = 'steps'",
+         "o.name", "invalid 'self' in function 'lua_get_AudioProfile_name'\n", "return o.maxInstances",
+         "invalid 'self' in function 'lua_get_AudioProfile_maxInstances'\n"},
+        {"a loader a script made", Road::Collector, "o = gx.StudioLoader:new() o:setJsonPath('scenes/')",
+         "o:getJsonPath()", "scenes/ finalized returned", "return o:getJsonPath()",
+         "invalid 'cobj' in function 'lua_gx_studioloader_StudioLoader_getJsonPath'"},
+        // A freed socket reads as an empty one that is closed, as the hand-written entries answer for it.
+        {"a web socket", Road::Collector, "o = gx.WebSocket:create('ws://127.0.0.1:1/')", "o.url",
+         " finalized returned", "return o:getReadyState()", "-1"},
+        {"a request Lua holds a reference of (counted)", Road::Collector, "o = gx.XMLHttpRequest:new()",
+         "o:getAllResponseHeaders()", " finalized returned", "return o.readyState",
+         "invalid 'self' in function 'lua_get_XMLHttpRequest_readyState'\n"},
+        {"a downloader its own entry's error handler frees", Road::Script,
+         "o = gx.Downloader.new() o:setOnTaskError(function() getmetatable(o).__gc(o) end)",
+         "return select('#', o:createDownloadDataTask(''))", "0", "return o:createDownloadDataTask('x')",
+         "gx.Downloader: the downloader was already collected"},
+    };
+    for (const auto& c : cases) {
+        scene.run(c.makes);
+        const std::string calls =
+            c.road == Road::Script
+                ? std::string(c.calls)
+                : "atNextAllocation(o) local got = " + std::string(c.calls) +
+                      " paced() return got .. ' ' .. order .. 'returned'";
+        EXPECT_EQ(scene.outcome(calls), c.answer) << c.what;
+        EXPECT_EQ(scene.outcome(c.later), c.refused) << c.what;
+        scene.run("o = nil collectgarbage() collectgarbage()");
+    }
+    scene.run("folder = nil freeing = nil atNextAllocation = nil paced = nil order = nil");
+    scene.finish();
+}
+
+// A finalizer called by hand frees its object once, whether it runs again or on an object Lua does not own (a node
+// the engine made, left as it is). The userdata it cut off stayed in tolua++'s cache: an object made later at the
+// same address was handed to the script as that dead userdata, unusable, and never freed.
+TEST(Regression, Issue205_AFinalizerCalledByHandLeavesLaterObjectsTheirOwnUserdata)
+{
+    test::LuaEngineScene scene;
+    scene.start();
+    EXPECT_EQ(scene.outcome("a = gx.PolygonInfo:new() getmetatable(a).__gc(a) getmetatable(a).__gc(a) "
+                            "n = gx.Node:create() getmetatable(n).__gc(n) return n:getTag()"),
+              "-1");
+    EXPECT_EQ(scene.outcome("local unusable = 0 for i = 1, 64 do local b = gx.PolygonInfo:new() "
+                            "if rawequal(a, b) or not pcall(b.getArea, b) then unusable = unusable + 1 end end "
+                            "return unusable"),
+              "0");
+    scene.run("a = nil n = nil collectgarbage()");
+    scene.finish();
+}
+
 } // namespace
 } // namespace gx

@@ -19,7 +19,8 @@ lines the reference shows (tools/bindgen/reference.py), it holds:
                                   with --host into lua_host_entries.h and .cpp, for the host to include, and
                                   left out of the bindings' files
     class gx.Properties collector=gx_Properties_collect
-                                  the collector a patched class receives (a hand-written function of that name)
+                                  the collector a patched class receives (a hand-written function of that name,
+                                  void(void* object), given the object its finalized userdata held)
       = cName Count expected [SelfText] [text="..."] [fn=name] [also=key,...]
                                   an indented line under an entry's first line: the names its error texts quote
                                   (LuaBindingNames: cName, the wrong-count text LuaArgCountText::Count with the
@@ -271,7 +272,7 @@ def header_text(description, source):
             if setter:
                 out.append('int %s(lua_State* L);' % setter)
     for (table, cls), collector in description.collectors.items():
-        out.append('int %s(lua_State* L); // %s collector' % (collector, cls))
+        out.append('void %s(void* object); // %s collector' % (collector, cls))
     out += ['', 'namespace names {']
     for entry in patched(description):
         if not entry.names:

@@ -31,7 +31,7 @@ struct LuaClassPatch
     std::vector<LuaPatchFunction> functions = {};
     std::vector<LuaPatchVariable> variables = {};
     /** When set: what runs when Lua collects an object of the class that it owns (kept out of scripts' reach). */
-    int (*collector)(lua_State*) = nullptr;
+    void (*collector)(void* object) = nullptr;
 };
 
 /**

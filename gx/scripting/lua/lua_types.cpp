@@ -1,6 +1,7 @@
 #include "gx/scripting/lua/lua_types.h"
 
 #include "gx/base/log.h"
+#include "gx/base/turn.h"
 #include "gx/scripting/lua/tolua_fix.h"
 
 #include <lua.hpp>
@@ -29,7 +30,7 @@ struct ClassRecord
     std::string baseLuaName;
     bool holdsRef = false;
     detail::RefCheck isRef = nullptr;
-    LuaCFunction collector = nullptr;
+    LuaCollector collector = nullptr;
 };
 
 std::unordered_map<std::string, ClassRecord> s_classes;
@@ -499,16 +500,13 @@ bool luaClassHoldsRef(const char* luaName)
     return record && record->holdsRef;
 }
 
-int luaCollectorKeep(lua_State*)
+void luaCollectorKeep(void*)
 {
-    return 0;
 }
 
-int luaCollectorRelease(lua_State* L)
+void luaCollectorRelease(void* object)
 {
-    if (Ref* object = static_cast<Ref*>(detail::collectedObject(L)))
-        object->release();
-    return 0;
+    static_cast<Ref*>(object)->release();
 }
 
 // ---- Section: the real class of userdata, collection and ownership
@@ -611,12 +609,16 @@ bool objectMatches(const Mark& mark, const void* object, const char* luaName)
 
 // __gc of every class. Lua frees only what it owns: an object a constructor made for it that tolua++ still lists
 // as Lua's (tolua.releaseownership takes it off), by the collector of the class the object really is. Called by hand
-// it frees the object once and cuts the userdata off, so nothing dangles.
+// it frees the object once. The userdata is cut off at once, so every later use is a Lua error, also in an entry
+// running on the object whose conversion or engine call ran this finalizer (the entry reads its objects again after
+// its conversions). A plain object is deleted when the turn ends, as a counted one is: until then that entry, or
+// one below it, may still read it.
 int collectEvent(lua_State* L)
 {
     if (lua_type(L, 1) != LUA_TUSERDATA)
         return 0;
-    void* object = *static_cast<void**>(lua_touserdata(L, 1));
+    void** block = static_cast<void**>(lua_touserdata(L, 1));
+    void* object = *block;
     if (!object)
         return 0;
     const Mark mark = markOf(L, 1);
@@ -636,7 +638,21 @@ int collectEvent(lua_State* L)
     lua_settop(L, 1);
     if (!owned || !mark.record->collector)
         return 0;
-    return mark.record->collector(L);
+    // Out of the userdata cache too, as a dying object's userdata is: an object made later at the same address
+    // gets a userdata of its own, not this dead one. The cut runs no script.
+    *block = nullptr;
+    toluafix_remove_plain_object(L, object, mark.record->luaName.c_str());
+    if (mark.record->holdsRef)
+        mark.record->collector(object);
+    else
+        freeAfterTurn(object, mark.record->collector);
+    return 0;
+}
+
+// tolua++'s own collector field, which hideCollector takes away again.
+int collectNothing(lua_State*)
+{
+    return 0;
 }
 
 // The class table on top of the stack collects through collectEvent, and keeps no collector of its own.
@@ -774,18 +790,7 @@ void luaPushByteArray(lua_State* L, const unsigned char* bytes, std::size_t coun
 
 namespace detail {
 
-void* collectedObject(lua_State* L)
-{
-    if (lua_type(L, 1) != LUA_TUSERDATA)
-        return nullptr;
-    void** block = static_cast<void**>(lua_touserdata(L, 1));
-    void* object = *block;
-    // Cut off first: a finaliser that runs again (or a resurrected value) finds nothing to free.
-    *block = nullptr;
-    return object;
-}
-
-void setLuaClassCollector(const char* luaName, LuaCFunction collector)
+void setLuaClassCollector(const char* luaName, LuaCollector collector)
 {
     if (!luaName)
         return;
@@ -838,7 +843,7 @@ void forgetLuaTypeAnswers()
 }
 
 void registerLuaClass(lua_State* L, const char* luaName, const char* name, const char* baseLuaName,
-                      const char* typeName, LuaCFunction collector, bool holdsRef, RefCheck isRef)
+                      const char* typeName, LuaCollector collector, bool holdsRef, RefCheck isRef)
 {
     ClassRecord& record = s_classes[luaName];
     record.luaName = luaName;
@@ -849,7 +854,7 @@ void registerLuaClass(lua_State* L, const char* luaName, const char* name, const
     forgetLuaTypeAnswers();
     toluafix_forget_pushes(L);
     tolua_usertype(L, luaName);
-    tolua_cclass(L, name, luaName, baseLuaName ? baseLuaName : "", luaCollectorKeep);
+    tolua_cclass(L, name, luaName, baseLuaName ? baseLuaName : "", collectNothing);
     luaL_getmetatable(L, luaName); // stack: module, class
     installClassEvents(L);
     hideCollector(L);

@@ -15,6 +15,8 @@ namespace gx {
 
 /** Signature of a Lua C function (lua_CFunction). */
 using LuaCFunction = int (*)(lua_State*);
+/** What Lua does with an object it owns once the object's userdata is finalised: given the object it held. */
+using LuaCollector = void (*)(void* object);
 
 /** typeid(T).name() of an engine class → its Lua class name ("gx.Node"); emptied by LuaStack::init and filled
  *  again by the registrations of the new state. */
@@ -58,18 +60,15 @@ void luaPushOwned(lua_State* L, void* object, const char* luaName);
 void luaPushBorrowed(lua_State* L, void* object, const char* luaName);
 
 /** Collector of classes whose objects Lua never frees: reference-counted classes and singletons. */
-int luaCollectorKeep(lua_State* L);
+void luaCollectorKeep(void* object);
 /** Collector of reference-counted objects that Lua holds one reference of (pushed with tolua_pushusertype and
  *  tolua_register_gc): gives that reference back, once. */
-int luaCollectorRelease(lua_State* L);
+void luaCollectorRelease(void* object);
 
 /** Pushes bytes as a new Lua array {b1, b2, ...} of numbers 0 to 255. */
 void luaPushByteArray(lua_State* L, const unsigned char* bytes, std::size_t count);
 
 namespace detail {
-/** The native pointer of the userdata a collector runs for (index 1), cut off first so that no later call finds it;
- *  null when already cut off. */
-void* collectedObject(lua_State* L);
 /** Whether a reference-counted object is a T: the class record's check of the dynamic type. */
 using RefCheck = bool (*)(const Ref* object);
 template <typename T>
@@ -81,12 +80,12 @@ bool isRefOf(const Ref* object)
         return false;
 }
 void registerLuaClass(lua_State* L, const char* luaName, const char* name, const char* baseLuaName,
-                      const char* typeName, LuaCFunction collector, bool holdsRef, RefCheck isRef);
+                      const char* typeName, LuaCollector collector, bool holdsRef, RefCheck isRef);
 /** Records the real class of the userdata at the index (made by a push for an object of class luaName); madeByScript:
  *  a constructor made the object for Lua to own. Pushes that make userdata call it. */
 void markUserdata(lua_State* L, int index, const char* luaName, bool madeByScript = false);
 /** Replaces what the class's objects owned by Lua run when collected (kept out of scripts' reach). */
-void setLuaClassCollector(const char* luaName, LuaCFunction collector);
+void setLuaClassCollector(const char* luaName, LuaCollector collector);
 /** Adds the checks of tolua.takeownership and tolua.cast to the state's tolua table. */
 void guardToluaTable(lua_State* L);
 /** Drops the remembered answers of luaIsUsertype: a closed state's metatables may be reborn at the same
@@ -96,16 +95,15 @@ void forgetLuaTypeAnswers();
 
 /** Collector that deletes a T handed to Lua's collector (tolua_register_gc after the push). */
 template <typename T>
-int luaCollectorDelete(lua_State* L)
+void luaCollectorDelete(void* object)
 {
-    delete static_cast<T*>(detail::collectedObject(L));
-    return 0;
+    delete static_cast<T*>(object);
 }
 
 /** What Lua does with a collected object it owns: reference-counted objects are left to their count, other
  *  objects are deleted (never free()d, which skips the destructor). */
 template <typename T>
-constexpr LuaCFunction luaDefaultCollector()
+constexpr LuaCollector luaDefaultCollector()
 {
     if constexpr (std::is_base_of_v<Ref, T>)
         return &luaCollectorKeep;
@@ -121,7 +119,7 @@ constexpr LuaCFunction luaDefaultCollector()
  */
 template <typename T>
 void registerLuaClass(lua_State* L, const char* luaName, const char* name, const char* baseLuaName,
-                      LuaCFunction collector = luaDefaultCollector<T>())
+                      LuaCollector collector = luaDefaultCollector<T>())
 {
     detail::registerLuaClass(L, luaName, name, baseLuaName, typeid(T).name(), collector, std::is_base_of_v<Ref, T>,
                              &detail::isRefOf<T>);

@@ -121,6 +121,9 @@ struct Plain
         return &plain;
     }
     int value() const { return 7; }
+    int valueAt(const Vec2&) const { return value(); }
+    /** The other's value, -1 without one. */
+    static int valueOf(const Plain* other, const Vec2&) { return other ? other->value() : -1; }
 };
 
 /** probe.Echo: statics that hand a converted argument straight back. */

@@ -229,6 +229,27 @@ TEST_F(BindingRuntimeTest, LuaOwnedObjectsAreDeletedWithTheirUserdata)
     EXPECT_EQ(test::Plain::live(), before) << "the made one is deleted, the shared one is left alone";
 }
 
+// A conversion that runs a finalizer by hand: the entry reads its receiver and object arguments again once every
+// conversion ran. A receiver so freed raises the entry's receiver text, an argument reads as a freed one (null), and
+// either is deleted once, when the turn ends.
+TEST_F(BindingRuntimeTest, AnObjectFreedWhileTheArgumentsConvertIsReadAsFreed)
+{
+    run("function freeing(o) return setmetatable({}, {__index = function() "
+        "if o then getmetatable(o).__gc(o) o = nil end return 1 end}) end");
+    const int before = test::Plain::live();
+    expectRows({
+        {"local p = probe.Plain:new() return p:valueAt(freeing(p))",
+         "invalid 'cobj' in function 'lua_probe_Plain_valueAt'"},
+        {"local p = probe.Plain:new() return probe.Plain:valueOf(p, V)", "7"},
+        {"local p = probe.Plain:new() return probe.Plain:valueOf(p, freeing(p))", "-1"},
+        // Called again by hand, the finalizer finds nothing to free.
+        {"local p = probe.Plain:new() getmetatable(p).__gc(p) getmetatable(p).__gc(p) return p:value()",
+         "invalid 'cobj' in function 'lua_probe_Plain_value'"},
+    });
+    run("collectgarbage() collectgarbage() freeing = nil");
+    EXPECT_EQ(test::Plain::live(), before);
+}
+
 TEST(BindingRuntime, ModuleClassesKeepRefAtTheStartOfTheirObjects)
 {
     for (size_t i = 0; i < lua_probe_module.classCount; ++i) {

@@ -23,10 +23,10 @@ int s_collected = 0;
 
 // Stands in for a class's collector: counts, then deletes as the real one does.
 template <typename T>
-int countingCollector(lua_State* L)
+void countingCollector(void* object)
 {
     ++s_collected;
-    return luaCollectorDelete<T>(L);
+    luaCollectorDelete<T>(object);
 }
 
 class LuaGxSpriteManualTest : public test::LuaScreenTest
@@ -53,7 +53,7 @@ protected:
         LuaScreenTest::TearDown();
     }
 
-    void setCollector(const char* luaClass, int (*collector)(lua_State*))
+    void setCollector(const char* luaClass, LuaCollector collector)
     {
         detail::setLuaClassCollector(luaClass, collector);
     }

@@ -43,10 +43,10 @@ int setDepth(lua_State* L)
 
 int s_collected = 0;
 
-int countingCollector(lua_State* L)
+void countingCollector(void* object)
 {
     ++s_collected;
-    return luaCollectorDelete<LuaTestPlain>(L);
+    luaCollectorDelete<LuaTestPlain>(object);
 }
 
 using LuaClassPatchTest = test::LuaClassTest;

@@ -35,6 +35,8 @@ struct DownloaderBox
     Downloader& downloader() { return *reinterpret_cast<Downloader*>(storage); }
 };
 
+// An entry checks its box again once its arguments are read: reading a number's text may step the collector, whose
+// finalizers are scripts that may collect this downloader by hand.
 DownloaderBox* checkBox(lua_State* L)
 {
     auto* box = static_cast<DownloaderBox*>(luaL_checkudata(L, 1, kMetatable));
@@ -239,12 +241,12 @@ int gx_Downloader_new(lua_State* L)
 // downloader:createDownloadDataTask(url [, identifier])
 int gx_Downloader_createDownloadDataTask(lua_State* L)
 {
-    DownloaderBox* box = checkBox(L);
+    checkBox(L);
     if (lua_gettop(L) < 2)
         return 0;
     const std::string url = gx::detail::scriptTextAt(L, 2);
     const std::string identifier = gx::detail::scriptTextAt(L, 3);
-    const auto task = box->downloader().createDownloadDataTask(url, identifier, "");
+    const auto task = checkBox(L)->downloader().createDownloadDataTask(url, identifier, "");
     if (!task)
         return 0;
     pushTaskTable(L, *task);
@@ -254,7 +256,7 @@ int gx_Downloader_createDownloadDataTask(lua_State* L)
 // downloader:createDownloadFileTask(url, storagePath [, identifier])
 int gx_Downloader_createDownloadFileTask(lua_State* L)
 {
-    DownloaderBox* box = checkBox(L);
+    checkBox(L);
     if (lua_gettop(L) < 3)
         return 0;
     const std::string url = gx::detail::scriptTextAt(L, 2);
@@ -267,7 +269,7 @@ int gx_Downloader_createDownloadFileTask(lua_State* L)
                 storagePath.c_str());
         storagePath.clear();
     }
-    const auto task = box->downloader().createDownloadFileTask(url, storagePath, identifier);
+    const auto task = checkBox(L)->downloader().createDownloadFileTask(url, storagePath, identifier);
     if (!task)
         return 0;
     pushTaskTable(L, *task);

@@ -71,6 +71,8 @@ PolygonInfo* polygonArgument(lua_State* L, const LuaBindingNames& names, Sprite*
 
 // ---- Section: polygon infos
 
+// A setter reads its receiver again once its value is converted: the conversion may run a script (a table's
+// __index) that ran the info's finalizer, and a finalized info is a Lua error from then on.
 PolygonInfo* polygonInfoSelf(lua_State* L, const char* cName)
 {
     return luaBindingSelf<PolygonInfo>(L, kPolygonInfo, cName, LuaErrorText::InvalidSelfNewline);
@@ -156,7 +158,7 @@ int gx_PolygonInfo_rect_get(lua_State* L)
 int gx_PolygonInfo_rect_set(lua_State* L)
 {
     constexpr const char* cName = "lua_gx_set_PolygonInfo_rect";
-    PolygonInfo* self = polygonInfoSelf(L, cName);
+    polygonInfoSelf(L, cName);
     if (lua_gettop(L) != 2)
         return 0;
     tolua_Error error{};
@@ -164,7 +166,7 @@ int gx_PolygonInfo_rect_set(lua_State* L)
         return luaBindingError(L, LuaErrorText::TypeMismatch, cName, &error);
     Rect rect;
     luaval_to_rect(L, 2, &rect, cName);
-    self->setRect(rect);
+    polygonInfoSelf(L, cName)->setRect(rect);
     return 0;
 }
 
@@ -177,12 +179,13 @@ int gx_PolygonInfo_filename_get(lua_State* L)
 
 int gx_PolygonInfo_filename_set(lua_State* L)
 {
-    PolygonInfo* self = polygonInfoSelf(L, "lua_gx_set_PolygonInfo_filename");
+    constexpr const char* cName = "lua_gx_set_PolygonInfo_filename";
+    polygonInfoSelf(L, cName);
     if (lua_gettop(L) != 2)
         return 0;
     size_t length = 0;
     const char* text = lua_tolstring(L, 2, &length);
-    self->setFilename(text ? std::string(text, length) : std::string());
+    polygonInfoSelf(L, cName)->setFilename(text ? std::string(text, length) : std::string());
     return 0;
 }
 
@@ -232,19 +235,19 @@ int gx_SpriteBatchNode_getDescendants(lua_State* L)
 }
 
 // Objects of these classes that Lua owns are deleted when collected.
-int gx_Properties_collect(lua_State* L)
+void gx_Properties_collect(void* object)
 {
-    return luaCollectorDelete<Properties>(L);
+    luaCollectorDelete<Properties>(object);
 }
 
-int gx_AutoPolygon_collect(lua_State* L)
+void gx_AutoPolygon_collect(void* object)
 {
-    return luaCollectorDelete<AutoPolygon>(L);
+    luaCollectorDelete<AutoPolygon>(object);
 }
 
-int gx_PolygonInfo_collect(lua_State* L)
+void gx_PolygonInfo_collect(void* object)
 {
-    return luaCollectorDelete<PolygonInfo>(L);
+    luaCollectorDelete<PolygonInfo>(object);
 }
 
 } // namespace hand

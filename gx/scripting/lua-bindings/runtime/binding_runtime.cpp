@@ -274,8 +274,30 @@ void Call::destroySlots()
     }
 }
 
+// A conversion may run a script (a table's __index, a finalizer a collection step runs) that runs the finalizer of an
+// object this call read: the object's userdata is then cut off, and the object waits for the turn's end. A receiver
+// so freed raises the entry's receiver text; an argument reads as null, as a freed object passed in does.
+void Call::rereadObjects(const Trial& trial)
+{
+    if (m_entry.form == Form::Method && !*static_cast<void**>(lua_touserdata(L, 1))) {
+        destroySlots();
+        gx::luaBindingSelf(L, m_entry.luaClass, m_entry.wrapper,
+                           m_entry.checks == Checks::Chained ? gx::LuaErrorText::InvalidSelf
+                                                             : gx::LuaErrorText::InvalidCobj);
+    }
+    for (int n = 0; n < trial.argc; ++n) {
+        void** object = reinterpret_cast<void**>(m_slots[n]);
+        const int index = n + m_first;
+        if (trial.args[n].kind == Kind::Object && *object && lua_type(L, index) == LUA_TUSERDATA &&
+            !*static_cast<void**>(lua_touserdata(L, index)))
+            *object = nullptr;
+    }
+}
+
 int Call::finish(const Trial& trial)
 {
+    if (trial.argc != 0)
+        rereadObjects(trial);
     if (trial.guardCount != 0 && !passesGuards(trial)) {
         destroySlots();
         return gx::luaBindingError(L, gx::LuaErrorText::InvalidArguments, m_entry.wrapper);

@@ -417,6 +417,8 @@ private:
     int takeLeft(lua_State* engine, int top);
     void setSelf(void* self) { m_self = self; }
     bool convert(const Trial& trial, bool all);
+    // The receiver and object arguments as they are once every conversion ran.
+    void rereadObjects(const Trial& trial);
     bool passesGuards(const Trial& trial);
     // The trial's guards, then its engine call; a refusal raises the invalid-arguments text.
     int finish(const Trial& trial);
