@@ -877,5 +877,109 @@ TEST(Regression, Issue194_ATapOutsideAnEditBoxEndsItsEditingInEveryMode)
     ScriptEngineManager::getInstance()->removeScriptEngine();
 }
 
+// ---- Issue 206
+
+// "a", then `count` times the mark (or any text), then 100 short words.
+std::string stackThenWords(const std::string& base, const std::string& mark, std::size_t count)
+{
+    std::string text = base;
+    for (std::size_t i = 0; i < count; ++i)
+        text += mark;
+    for (int i = 0; i < 100; ++i)
+        text += i % 2 ? " words" : " more";
+    return text;
+}
+
+// A rich text of "a", 16,000 combining acute accents and 100 words, 300 points wide, took 13 s to lay out: a row
+// holding the stack fit no bitmap, so it measured 0 and counted as fitting, and the row search measured and shaped
+// the whole stack again for each row end it tried, each shaping costing the square of the stack. The system font
+// shapes at most StandInControl::kMostMarksOnALetter marks on a letter, and a row that measures nothing while its
+// characters have width does not fit: a stack is laid out as the stack the font draws, in as many measures and
+// shapings, per word and per character; and the words beside a stack too tall for any bitmap keep rows of their own.
+TEST(Regression, Issue206_RichTextLaysAStackOfMarksOutAsTheMarksItDraws)
+{
+    test::SpriteScreen screen;
+    GX_REQUIRE_GL(screen.isValid());
+    GX_REQUIRE_FONT(FileUtils::getInstance()->isFileExist(test::kSystemFontFile));
+    GX_REQUIRE_SCRIPT_FONT(test::kThaiFont);
+    constexpr std::size_t kMarks = 16000;
+    constexpr std::size_t kKept = StandInControl::kMostMarksOnALetter;
+    using Mode = RichText::WrapMode;
+    struct Pass
+    {
+        std::string rows;
+        Size size;
+        std::size_t measures;
+        std::size_t shaped;
+    };
+    const auto layOut = [](const std::string& text, Mode mode) {
+        test::OpenRichText* richText = test::OpenRichText::make();
+        richText->setContentSize(Size(300.0f, 0.0f));
+        richText->setWrapMode(mode);
+        richText->pushBackElement(RichElementText::create(0, Color4B::WHITE, 255, text, "DejaVu Sans", 16.0f));
+        const std::size_t shapedBefore = StandInControl::getCharactersShaped();
+        richText->formatText();
+        return Pass{test::rowsOf(*richText), richText->getContentSize(), richText->getMeasureCount(),
+                    StandInControl::getCharactersShaped() - shapedBefore};
+    };
+    const struct
+    {
+        const char* what;
+        const char* base;
+        const char* mark;
+    } cases[] = {
+        {"acute accents on a Latin letter", "a", "\u0301"},
+        {"Thai vowel marks on a consonant", "ก", "\u0E34"},
+        {"Arabic shaddas on a letter", "ب", "\u0651"},
+    };
+    for (const auto& c : cases) {
+        test::LogCapture log;
+        for (const Mode mode : {Mode::WRAP_PER_WORD, Mode::WRAP_PER_CHAR}) {
+            SCOPED_TRACE(std::string(c.what) + (mode == Mode::WRAP_PER_WORD ? ", per word" : ", per character"));
+            std::string kept;
+            for (std::size_t i = 0; i < kKept; ++i)
+                kept += c.mark;
+            const Pass drawn = layOut(stackThenWords(c.base, kept, 1), mode);
+            Pass stacked = layOut(stackThenWords(c.base, c.mark, kMarks), mode);
+            // The row keeps the whole stack in its text; it lies where the marks the font draws lie, as large.
+            std::string whole;
+            for (std::size_t i = 0; i < kMarks; ++i)
+                whole += c.mark;
+            const std::size_t at = stacked.rows.find(whole);
+            ASSERT_NE(std::string::npos, at);
+            stacked.rows.replace(at, whole.size(), kept);
+            EXPECT_EQ(drawn.rows, stacked.rows);
+            EXPECT_TRUE(test::sameSize(drawn.size, stacked.size));
+            EXPECT_EQ(drawn.measures, stacked.measures);
+            EXPECT_EQ(drawn.shaped, stacked.shaped);
+        }
+        // Once for the stack, however many rows and passes measure it.
+        EXPECT_EQ(1u, log.count("carries 16000 combining marks")) << log.text();
+    }
+
+    // At 1,000 points a stack of 32 is taller than any text bitmap may be drawn, alone or with words: every word
+    // beside it still stands on a row that draws, the stack as a label of it draws, and nothing is measured twice.
+    std::string stack = "a";
+    for (std::size_t i = 0; i < kKept; ++i)
+        stack += "\u0301";
+    ASSERT_TRUE(test::sameSize(Size::ZERO,
+                               Label::createWithSystemFont("x y " + stack, "DejaVu Sans", 1000.0f)->getContentSize()));
+    for (const Mode mode : {Mode::WRAP_PER_WORD, Mode::WRAP_PER_CHAR}) {
+        test::OpenRichText* richText = test::OpenRichText::make();
+        richText->setContentSize(Size(12000.0f, 0.0f));
+        richText->setWrapMode(mode);
+        richText->pushBackElement(
+            RichElementText::create(0, Color4B::WHITE, 255, "x y " + stack + " w z", "DejaVu Sans", 1000.0f));
+        richText->formatText();
+        for (Node* renderer : richText->renderers())
+            EXPECT_GT(renderer->getContentSize().width, 0.0f) << static_cast<Label*>(renderer)->getString();
+        std::string rows = test::rowsOf(*richText);
+        EXPECT_NE(std::string::npos, rows.find('|')) << rows;
+        rows.erase(std::remove_if(rows.begin(), rows.end(), [](char c) { return c == ' ' || c == '|'; }), rows.end());
+        EXPECT_EQ("xy" + stack + "wz", rows);
+        EXPECT_LE(richText->getMeasureCount(), 32u);
+    }
+}
+
 } // namespace
 } // namespace gx::ui
