@@ -10,6 +10,7 @@
 #include "gx/files/file_utils.h"
 #include "gx/scene/label.h"
 #include "gx/ui/rich_text.h"
+#include "tests/support/mark_stacks.h"
 #include "tests/support/screen_director.h"
 #include "tests/support/test_font.h"
 
@@ -136,20 +137,6 @@ enum class Sample
     LetterWord,
 };
 
-constexpr std::size_t kWordsAfter = 100;
-
-// "a", then `length` times the character, then kWordsAfter short words.
-std::string stackThenWords(const std::string& character, std::size_t length)
-{
-    std::string text = "a";
-    for (std::size_t i = 0; i < length; ++i)
-        text += character;
-    std::string after;
-    for (std::size_t i = 0; i < kWordsAfter; ++i)
-        after += i % 2 ? " words" : " more";
-    return text + after;
-}
-
 struct Text
 {
     std::string text;
@@ -163,7 +150,8 @@ Text textOf(const benchmark::State& state, Sample sample)
     const auto length = static_cast<std::size_t>(state.range(0));
     if (sample == Sample::LongWord)
         return {longWord(length), kNarrowWidth};
-    return {stackThenWords(sample == Sample::MarkStack ? "\u0301" : "b", length), kWidth};
+    return {gx::test::repeatedAfter("a", sample == Sample::MarkStack ? "\u0301" : "b", length) + gx::test::hundredWords(),
+            kWidth};
 }
 
 void BM_RichText(benchmark::State& state, Sample sample, Font font)

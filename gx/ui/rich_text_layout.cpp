@@ -507,11 +507,12 @@ void RichText::handleTextRenderer(const RichElementText& element)
             };
             const auto fits = [&](std::size_t end) { return rowFits(chars.shownEnd(start, end)); };
 
-            // The rest of the line, as it is, when it fits.
+            // The rest of the line, as it is, when it fits; one whose characters take no room (marks, or glyphs past
+            // the largest text bitmap) stands as its label shows it.
             if (rowFits(count)) {
                 label->setString(chars.text(start, count));
                 const float width = label->getContentSize().width;
-                if (width > 0.0f && left >= width) {
+                if (left >= width && (width > 0.0f || widths->width(start, count) <= 0.0)) {
                     m_leftSpaceWidth -= width;
                     pushToContainer(label);
                     break;

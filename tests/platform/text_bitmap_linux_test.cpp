@@ -7,6 +7,7 @@
 #include "tests/support/base/largest_allocation.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/base/requirements.h"
+#include "tests/support/mark_stacks.h"
 #include "tests/support/test_font.h"
 
 #include <gtest/gtest.h>
@@ -708,12 +709,6 @@ TEST(Regression, Issue206_AStackOfMarksIsShapedUpToTheMostALetterCarries)
     constexpr std::size_t kMarks = 16000;
     constexpr std::size_t kKept = StandInControl::kMostMarksOnALetter;
     const FontDefinition definition = definitionOf(16);
-    const auto repeated = [](const std::string& base, const std::string& piece, std::size_t times) {
-        std::string text = base;
-        for (std::size_t i = 0; i < times; ++i)
-            text += piece;
-        return text;
-    };
     const auto shaped = [&](const std::string& text) {
         int width = 0;
         int height = 0;
@@ -744,8 +739,8 @@ TEST(Regression, Issue206_AStackOfMarksIsShapedUpToTheMostALetterCarries)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string text = repeated(c.base, c.piece, kMarks);
-        const std::string kept = repeated(c.base, c.piece, kKept);
+        const std::string text = test::repeatedAfter(c.base, c.piece, kMarks);
+        const std::string kept = test::repeatedAfter(c.base, c.piece, kKept);
         test::LogCapture log;
         // Past the bound only what shaping passes over is shaped; the marks there are left out.
         EXPECT_EQ(shaped(kept) + (kMarks - kKept) * c.passedOver, shaped(text));
@@ -773,10 +768,10 @@ TEST(Regression, Issue206_AStackOfMarksIsShapedUpToTheMostALetterCarries)
         EXPECT_EQ("", log.text());
     }
     // A stack at the bound is drawn whole: its last mark shows.
-    const std::string full = repeated("a", "\u0301", kKept);
+    const std::string full = test::repeatedAfter("a", "\u0301", kKept);
     test::LogCapture log;
     EXPECT_EQ(kKept + 1, shaped(full));
-    EXPECT_FALSE(sameBitmap(render(full.c_str(), definition), render(repeated("a", "\u0301", kKept - 1).c_str(),
+    EXPECT_FALSE(sameBitmap(render(full.c_str(), definition), render(test::repeatedAfter("a", "\u0301", kKept - 1).c_str(),
                                                                        definition)));
     EXPECT_EQ("", log.text());
 }

@@ -73,6 +73,7 @@
 #include "tests/support/gl_call_recorder.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/image_encoders.h"
+#include "tests/support/mark_stacks.h"
 #include "tests/support/screen_director.h"
 
 #include <ft2build.h>
@@ -3127,14 +3128,8 @@ TEST(Regression, Issue206_ALabelOfAStackOfMarksIsTheLabelOfTheMarksItDraws)
     GX_REQUIRE_GL(screen.isValid());
     GX_REQUIRE_FONT(FileUtils::getInstance()->isFileExist(test::kDejaVuSans));
     const auto stack = [](std::size_t marks, const std::string& after) {
-        std::string text = "a";
-        for (std::size_t i = 0; i < marks; ++i)
-            text += "\u0301";
-        return text + after;
+        return test::repeatedAfter("a", "\u0301", marks) + after;
     };
-    std::string words;
-    for (int i = 0; i < 100; ++i)
-        words += i % 2 ? " words" : " more";
     struct Shown
     {
         Size size;
@@ -3164,7 +3159,7 @@ TEST(Regression, Issue206_ALabelOfAStackOfMarksIsTheLabelOfTheMarksItDraws)
         Size box;
     } cases[] = {
         {"the stack alone", "", Size::ZERO},
-        {"the stack and 100 words in a box 300 points wide", words, Size(300.0f, 0.0f)},
+        {"the stack and 100 words in a box 300 points wide", test::hundredWords(), Size(300.0f, 0.0f)},
     };
     test::LogCapture log;
     for (const auto& c : cases) {

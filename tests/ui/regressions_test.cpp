@@ -27,6 +27,7 @@
 #include "tests/scene/sprite_test_support.h"
 #include "tests/support/screen_director.h"
 #include "tests/support/headless_gl.h"
+#include "tests/support/mark_stacks.h"
 #include "tests/support/test_font.h"
 #include "tests/ui/rich_text_test_support.h"
 
@@ -879,23 +880,13 @@ TEST(Regression, Issue194_ATapOutsideAnEditBoxEndsItsEditingInEveryMode)
 
 // ---- Issue 206
 
-// "a", then `count` times the mark (or any text), then 100 short words.
-std::string stackThenWords(const std::string& base, const std::string& mark, std::size_t count)
-{
-    std::string text = base;
-    for (std::size_t i = 0; i < count; ++i)
-        text += mark;
-    for (int i = 0; i < 100; ++i)
-        text += i % 2 ? " words" : " more";
-    return text;
-}
-
 // A rich text of "a", 16,000 combining acute accents and 100 words, 300 points wide, took 13 s to lay out: a row
 // holding the stack fit no bitmap, so it measured 0 and counted as fitting, and the row search measured and shaped
 // the whole stack again for each row end it tried, each shaping costing the square of the stack. The system font
 // shapes at most StandInControl::kMostMarksOnALetter marks on a letter, and a row that measures nothing while its
 // characters have width does not fit: a stack is laid out as the stack the font draws, in as many measures and
-// shapings, per word and per character; and the words beside a stack too tall for any bitmap keep rows of their own.
+// shapings, per word and per character; the words beside a stack too large for any bitmap keep rows of their own,
+// and a text of which nothing can be drawn is measured once.
 TEST(Regression, Issue206_RichTextLaysAStackOfMarksOutAsTheMarksItDraws)
 {
     test::SpriteScreen screen;
@@ -936,15 +927,11 @@ TEST(Regression, Issue206_RichTextLaysAStackOfMarksOutAsTheMarksItDraws)
         test::LogCapture log;
         for (const Mode mode : {Mode::WRAP_PER_WORD, Mode::WRAP_PER_CHAR}) {
             SCOPED_TRACE(std::string(c.what) + (mode == Mode::WRAP_PER_WORD ? ", per word" : ", per character"));
-            std::string kept;
-            for (std::size_t i = 0; i < kKept; ++i)
-                kept += c.mark;
-            const Pass drawn = layOut(stackThenWords(c.base, kept, 1), mode);
-            Pass stacked = layOut(stackThenWords(c.base, c.mark, kMarks), mode);
+            const std::string kept = test::repeatedAfter("", c.mark, kKept);
+            const Pass drawn = layOut(c.base + kept + test::hundredWords(), mode);
+            Pass stacked = layOut(test::repeatedAfter(c.base, c.mark, kMarks) + test::hundredWords(), mode);
             // The row keeps the whole stack in its text; it lies where the marks the font draws lie, as large.
-            std::string whole;
-            for (std::size_t i = 0; i < kMarks; ++i)
-                whole += c.mark;
+            const std::string whole = test::repeatedAfter("", c.mark, kMarks);
             const std::size_t at = stacked.rows.find(whole);
             ASSERT_NE(std::string::npos, at);
             stacked.rows.replace(at, whole.size(), kept);
@@ -957,11 +944,9 @@ TEST(Regression, Issue206_RichTextLaysAStackOfMarksOutAsTheMarksItDraws)
         EXPECT_EQ(1u, log.count("carries 16000 combining marks")) << log.text();
     }
 
-    // At 1,000 points a stack of 32 is taller than any text bitmap may be drawn, alone or with words: every word
-    // beside it still stands on a row that draws, the stack as a label of it draws, and nothing is measured twice.
-    std::string stack = "a";
-    for (std::size_t i = 0; i < kKept; ++i)
-        stack += "\u0301";
+    // At 1,000 points words and a stack of 32 on one row make a bitmap larger than a text bitmap may be, though each
+    // draws alone: every word beside the stack still stands on a row that draws, found in a few measures.
+    const std::string stack = test::repeatedAfter("a", "\u0301", kKept);
     ASSERT_TRUE(test::sameSize(Size::ZERO,
                                Label::createWithSystemFont("x y " + stack, "DejaVu Sans", 1000.0f)->getContentSize()));
     for (const Mode mode : {Mode::WRAP_PER_WORD, Mode::WRAP_PER_CHAR}) {
@@ -979,6 +964,16 @@ TEST(Regression, Issue206_RichTextLaysAStackOfMarksOutAsTheMarksItDraws)
         EXPECT_EQ("xy" + stack + "wz", rows);
         EXPECT_LE(richText->getMeasureCount(), 32u);
     }
+    // Where no character draws at all, the text is one label that shows nothing, as a label of it is: each of its
+    // five characters measured alone, the text once.
+    test::OpenRichText* huge = test::OpenRichText::make();
+    huge->setContentSize(Size(300.0f, 0.0f));
+    huge->pushBackElement(RichElementText::create(0, Color4B::WHITE, 255, "x y " + stack, "DejaVu Sans", 20000.0f));
+    huge->formatText();
+    ASSERT_EQ(1u, huge->renderers().size());
+    EXPECT_EQ("x y " + stack, static_cast<Label*>(huge->renderers().at(0))->getString());
+    EXPECT_TRUE(test::sameSize(Size::ZERO, huge->renderers().at(0)->getContentSize()));
+    EXPECT_EQ(6u, huge->getMeasureCount());
 }
 
 } // namespace
