@@ -20,6 +20,7 @@
 #include <limits>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace gx {
@@ -752,16 +753,16 @@ TEST(Regression, Issue206_AStackOfMarksIsShapedUpToTheMostALetterCarries)
     }
 
     // Real texts keep every mark: nothing is left out, nothing logged.
-    const char* const texts[] = {
-        "Tie\u0302\u0301ng Vie\u0323\u0302t",         // Vietnamese, its marks decomposed
-        "ที่นี่ ผู้ปู่ กี้",                                   // Thai
-        "क्षत्रिय स्त्री",                                // Hindi
-        "བསྒྲུབས་ཀྵྨྱཱུཾ",                             // Tibetan stacks
-        "בְּרֵאשִׁ֖ית בָּרָ֣א",                       // pointed Hebrew with cantillation
-        "بِسْمِ ٱللَّهِ ٱلرَّحْمَٰنِ",                    // Arabic with harakat
+    const std::pair<const char*, const char*> texts[] = {
+        {"Vietnamese, its marks decomposed", "Tie\u0302\u0301ng Vie\u0323\u0302t"},
+        {"Thai", "ที่นี่ ผู้ปู่ กี้"},
+        {"Hindi", "क्षत्रिय स्त्री"},
+        {"Tibetan stacks", "བསྒྲུབས་ཀྵྨྱཱུཾ"},
+        {"pointed Hebrew with cantillation", "בְּרֵאשִׁ֖ית בָּרָ֣א"},
+        {"Arabic with harakat", "بِسْمِ ٱللَّهِ ٱلرَّحْمَٰنِ"},
     };
-    for (const char* real : texts) {
-        SCOPED_TRACE(real);
+    for (const auto& [what, real] : texts) {
+        SCOPED_TRACE(what);
         test::LogCapture log;
         EXPECT_EQ(StringUtils::getCharacterCountInUTF8String(real), shaped(real));
         EXPECT_FALSE(render(real, definition).data.isNull());
@@ -771,8 +772,8 @@ TEST(Regression, Issue206_AStackOfMarksIsShapedUpToTheMostALetterCarries)
     const std::string full = test::repeatedAfter("a", "\u0301", kKept);
     test::LogCapture log;
     EXPECT_EQ(kKept + 1, shaped(full));
-    EXPECT_FALSE(sameBitmap(render(full.c_str(), definition), render(test::repeatedAfter("a", "\u0301", kKept - 1).c_str(),
-                                                                       definition)));
+    const std::string shorter = test::repeatedAfter("a", "\u0301", kKept - 1);
+    EXPECT_FALSE(sameBitmap(render(full.c_str(), definition), render(shorter.c_str(), definition)));
     EXPECT_EQ("", log.text());
 }
 
