@@ -725,7 +725,7 @@ TEST(Regression, Issue206_AStackOfMarksIsShapedUpToTheMostALetterCarries)
     {
         const char* what;
         const char* base;
-        const char* piece; // a mark, and what stands between it and the next
+        const char* pattern; // a mark, and what stands between it and the next
         std::size_t passedOver;
     } cases[] = {
         {"acute accents", "a", "\u0301", 0},
@@ -740,8 +740,8 @@ TEST(Regression, Issue206_AStackOfMarksIsShapedUpToTheMostALetterCarries)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string text = test::repeatedAfter(c.base, c.piece, kMarks);
-        const std::string kept = test::repeatedAfter(c.base, c.piece, kKept);
+        const std::string text = test::repeatedAfter(c.base, c.pattern, kMarks);
+        const std::string kept = test::repeatedAfter(c.base, c.pattern, kKept);
         test::LogCapture log;
         // Past the bound only what shaping passes over is shaped; the marks there are left out.
         EXPECT_EQ(shaped(kept) + (kMarks - kKept) * c.passedOver, shaped(text));

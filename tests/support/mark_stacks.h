@@ -6,13 +6,13 @@
 
 namespace gx::test {
 
-/** The base, then `count` times the piece: a mark (and whatever stands between it and the next), or a letter. */
-inline std::string repeatedAfter(const std::string& base, const std::string& piece, std::size_t count)
+/** The base, then `count` times the pattern: a mark (and whatever stands between it and the next), or a letter. */
+inline std::string repeatedAfter(const std::string& base, const std::string& pattern, std::size_t count)
 {
     std::string text = base;
-    text.reserve(base.size() + piece.size() * count);
+    text.reserve(base.size() + pattern.size() * count);
     for (std::size_t i = 0; i < count; ++i)
-        text += piece;
+        text += pattern;
     return text;
 }
 
