@@ -1,13 +1,16 @@
 // The rich text's layout pass beside one label laying out the same text (the baseline), in the same run: a
 // 5,000-character run of short words at width 300, wrapped per character and per word, and 200 mixed elements;
 // one word of 1,000, 4,000 and 16,000 letters at 16 points in a 60-point box, and a paragraph of about 2,000 words
-// at width 300, in the test font and (up to what a system-font label can draw) in the system font. A rich text
-// measures each line's characters once and finds every row's end from those widths, so it costs about what the label
-// does, growing with the text's length; measures_per_row counts the label measurements a row (renderer) took.
+// at width 300, in the test font and (up to what a system-font label can draw) in the system font; and, in the system
+// font at width 300, "a" with 1,000, 4,000 and 16,000 combining acute accents stacked on it, then 100 words, beside
+// "a" with as many letters after it, then the same words. A rich text measures each line's characters once and
+// finds every row's end from those widths, so it costs about what the label does, growing with the text's length;
+// measures_per_row counts the label measurements a row (renderer) took.
 
 #include "gx/files/file_utils.h"
 #include "gx/scene/label.h"
 #include "gx/ui/rich_text.h"
+#include "tests/support/mark_stacks.h"
 #include "tests/support/screen_director.h"
 #include "tests/support/test_font.h"
 
@@ -128,6 +131,10 @@ enum class Sample
     // A word of the state's range(0) letters in the narrow box.
     LongWord,
     Paragraph,
+    // "a" and range(0) combining marks stacked on it, then 100 words, at width 300.
+    MarkStack,
+    // "a" and range(0) letters, then the same 100 words.
+    LetterWord,
 };
 
 struct Text
@@ -138,9 +145,13 @@ struct Text
 
 Text textOf(const benchmark::State& state, Sample sample)
 {
+    if (sample == Sample::Paragraph)
+        return {words(kParagraphLength), kWidth};
+    const auto length = static_cast<std::size_t>(state.range(0));
     if (sample == Sample::LongWord)
-        return {longWord(static_cast<std::size_t>(state.range(0))), kNarrowWidth};
-    return {words(kParagraphLength), kWidth};
+        return {longWord(length), kNarrowWidth};
+    return {gx::test::repeatedAfter("a", sample == Sample::MarkStack ? "\u0301" : "b", length) + gx::test::hundredWords(),
+            kWidth};
 }
 
 void BM_RichText(benchmark::State& state, Sample sample, Font font)
@@ -255,6 +266,14 @@ BENCHMARK_CAPTURE(BM_RichText, LongWordSystemFont, Sample::LongWord, Font::Syste
 // than a text bitmap may be, and the label refuses it.
 BENCHMARK_CAPTURE(BM_Label, LongWordSystemFont, Sample::LongWord, Font::System)
     ->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RichText, MarkStack, Sample::MarkStack, Font::System)
+    ->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Label, MarkStack, Sample::MarkStack, Font::System)
+    ->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_RichText, LetterWord, Sample::LetterWord, Font::System)
+    ->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Label, LetterWord, Sample::LetterWord, Font::System)
+    ->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

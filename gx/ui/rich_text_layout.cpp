@@ -144,6 +144,35 @@ private:
     bool m_exact = false;
 };
 
+// The first i of [from, to) at which `holds` is false, or `to`, where `holds` is true up to some i and false from
+// it on. It steps from `from`, then doubles its steps and halves back: a few measures near `from`, as stepping
+// takes, and a few more, not one an end, far from it.
+template <typename Holds>
+std::size_t firstFailing(std::size_t from, std::size_t to, Holds holds)
+{
+    constexpr std::size_t kSingleSteps = 4;
+    std::size_t low = from;
+    std::size_t high = to;
+    for (std::size_t step = 1, taken = 0; low < high; ++taken) {
+        const std::size_t probe = low + std::min(step, high - low) - 1;
+        if (!holds(probe)) {
+            high = probe;
+            break;
+        }
+        low = probe + 1;
+        if (taken + 1 >= kSingleSteps)
+            step *= 2;
+    }
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (holds(middle))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 // The last of the row ends pos(first) < … < pos(last - 1) at which the row from start fits what is left, or
 // `last` when none does. The widths find it by halving (they grow along the row); the row's label has the last word:
 // back while it finds the row too wide, forward while the next end fits too.
@@ -161,12 +190,13 @@ std::size_t longestFit(std::size_t first, std::size_t last, Position pos, const 
         else
             high = middle;
     }
-    std::size_t fitting = low;
-    while (fitting > first && !fits(pos(fitting - 1)))
-        --fitting;
+    const std::size_t tooWide =
+        firstFailing(0, low - first, [&](std::size_t back) { return !fits(pos(low - 1 - back)); });
+    std::size_t fitting = low - tooWide;
     if (fitting == low) {
-        while (fitting < last && widths.mayFit(estimate(fitting), left) && fits(pos(fitting)))
-            ++fitting;
+        fitting = firstFailing(low, last, [&](std::size_t i) {
+            return widths.mayFit(estimate(i), left) && fits(pos(i));
+        });
     }
     return fitting > first ? fitting - 1 : last;
 }
@@ -439,6 +469,9 @@ void RichText::handleTextRenderer(const RichElementText& element)
         // The label of the row being laid out: one that shows nothing serves the next row.
         Label* label = nullptr;
         std::unique_ptr<LineWidths> widths;
+        // Rows from unfitStart that end at unfitFrom or later make no label: they are not measured again.
+        std::size_t unfitStart = count;
+        std::size_t unfitFrom = count;
         for (std::size_t start = 0, k = 0; start < count; ++k) {
             if (k > 0) {
                 addNewLine();
@@ -455,20 +488,31 @@ void RichText::handleTextRenderer(const RichElementText& element)
             }
             const float left = m_leftSpaceWidth;
             // Whether characters [start, end) fit what is left: from their widths where those tell, else as the
-            // label measures them.
+            // label measures them. A row of characters with width that measures nothing is past the largest text
+            // bitmap, as every longer one from its start is: it does not fit. One without width takes no room.
             const auto rowFits = [&](std::size_t end) {
+                if (start == unfitStart && end >= unfitFrom)
+                    return false;
                 const double width = widths->width(start, end);
                 if (widths->surelyFits(width, left))
                     return true;
-                return widths->mayFit(width, left) && measure(label, chars.text(start, end)) <= left;
+                if (!widths->mayFit(width, left))
+                    return false;
+                const float measured = measure(label, chars.text(start, end));
+                if (measured > 0.0f || width <= 0.0)
+                    return measured <= left;
+                unfitStart = start;
+                unfitFrom = end;
+                return false;
             };
             const auto fits = [&](std::size_t end) { return rowFits(chars.shownEnd(start, end)); };
 
-            // The rest of the line, as it is, when it fits.
+            // The rest of the line, as it is, when it fits; one whose characters take no room (marks, or glyphs past
+            // the largest text bitmap) stands as its label shows it.
             if (rowFits(count)) {
                 label->setString(chars.text(start, count));
                 const float width = label->getContentSize().width;
-                if (width > 0.0f && left >= width) {
+                if (left >= width && (width > 0.0f || widths->width(start, count) <= 0.0)) {
                     m_leftSpaceWidth -= width;
                     pushToContainer(label);
                     break;

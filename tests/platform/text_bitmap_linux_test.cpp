@@ -7,6 +7,7 @@
 #include "tests/support/base/largest_allocation.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/base/requirements.h"
+#include "tests/support/mark_stacks.h"
 #include "tests/support/test_font.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <limits>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace gx {
@@ -695,6 +697,84 @@ TEST(Regression, Issue199_InkPastTheTextsBoxLiesInTheBitmapsMargins)
             EXPECT_LT(inkSum(bitmap), all * 0.9);
         }
     }
+}
+
+// Shaping a stack of combining marks cost the square of its length: sixteen texts of "a" and 16,000 acute accents
+// took 6 s. The stand-in shapes at most StandInControl::kMostMarksOnALetter marks on a letter, counted across the
+// default-ignorable characters and controls between them (shaping passes over those too), and leaves the rest out
+// with one log line for the stack; every mark of a real text, and of a stack up to the bound, is shaped and drawn.
+TEST(Regression, Issue206_AStackOfMarksIsShapedUpToTheMostALetterCarries)
+{
+    GX_REQUIRE_SCRIPT_FONT(test::kThaiFont);
+    GX_REQUIRE_SCRIPT_FONT(test::kDevanagariFont);
+    constexpr std::size_t kMarks = 16000;
+    constexpr std::size_t kKept = StandInControl::kMostMarksOnALetter;
+    const FontDefinition definition = definitionOf(16);
+    const auto shaped = [&](const std::string& text) {
+        int width = 0;
+        int height = 0;
+        const std::size_t before = StandInControl::getCharactersShaped();
+        EXPECT_TRUE(measureTextBitmap(text.c_str(), definition, TextAlign::TOP_LEFT, width, height));
+        return StandInControl::getCharactersShaped() - before;
+    };
+    const auto sameBitmap = [](const Bitmap& a, const Bitmap& b) {
+        return a.width == b.width && a.height == b.height && a.data.getSize() == b.data.getSize() &&
+               std::equal(a.data.getBytes(), a.data.getBytes() + a.data.getSize(), b.data.getBytes());
+    };
+    const struct
+    {
+        const char* what;
+        const char* base;
+        const char* pattern; // a mark, and what stands between it and the next
+        std::size_t passedOver;
+    } cases[] = {
+        {"acute accents", "a", "\u0301", 0},
+        {"Thai vowel marks", "ก", "\u0E34", 0},
+        {"Arabic shaddas", "ب", "\u0651", 0},
+        {"Devanagari candrabindus", "क", "\u0901", 0},
+        {"Devanagari visargas, spacing marks", "क", "\u0903", 0},
+        {"enclosing circles", "a", "\u20DD", 0},
+        {"accents between zero-width non-joiners", "a", "\u0301\u200C", 1},
+        {"accents between controls", "a", "\u0301\u0001", 1},
+        {"accents opening a line, on no letter", "x\n", "\u0301", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = test::repeatedAfter(c.base, c.pattern, kMarks);
+        const std::string kept = test::repeatedAfter(c.base, c.pattern, kKept);
+        test::LogCapture log;
+        // Past the bound only what shaping passes over is shaped; the marks there are left out.
+        EXPECT_EQ(shaped(kept) + (kMarks - kKept) * c.passedOver, shaped(text));
+        const Bitmap bitmap = render(text.c_str(), definition);
+        ASSERT_FALSE(bitmap.data.isNull());
+        EXPECT_TRUE(sameBitmap(render(kept.c_str(), definition), bitmap));
+        // Once for the stack, measured and drawn.
+        EXPECT_EQ(1u, log.count("16000 combining marks; the 15968 past the first 32 are left out")) << log.text();
+    }
+
+    // Real texts keep every mark: nothing is left out, nothing logged.
+    const std::pair<const char*, const char*> texts[] = {
+        {"Vietnamese, its marks decomposed", "Tie\u0302\u0301ng Vie\u0323\u0302t"},
+        {"Thai", "ที่นี่ ผู้ปู่ กี้"},
+        {"Hindi", "क्षत्रिय स्त्री"},
+        {"Tibetan stacks", "བསྒྲུབས་ཀྵྨྱཱུཾ"},
+        {"pointed Hebrew with cantillation", "בְּרֵאשִׁ֖ית בָּרָ֣א"},
+        {"Arabic with harakat", "بِسْمِ ٱللَّهِ ٱلرَّحْمَٰنِ"},
+    };
+    for (const auto& [what, real] : texts) {
+        SCOPED_TRACE(what);
+        test::LogCapture log;
+        EXPECT_EQ(StringUtils::getCharacterCountInUTF8String(real), shaped(real));
+        EXPECT_FALSE(render(real, definition).data.isNull());
+        EXPECT_EQ("", log.text());
+    }
+    // A stack at the bound is drawn whole: its last mark shows.
+    const std::string full = test::repeatedAfter("a", "\u0301", kKept);
+    test::LogCapture log;
+    EXPECT_EQ(kKept + 1, shaped(full));
+    const std::string shorter = test::repeatedAfter("a", "\u0301", kKept - 1);
+    EXPECT_FALSE(sameBitmap(render(full.c_str(), definition), render(shorter.c_str(), definition)));
+    EXPECT_EQ("", log.text());
 }
 
 TEST(TextBitmap, CharactersMissingFromTheFontStillDraw)

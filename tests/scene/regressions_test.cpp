@@ -73,6 +73,7 @@
 #include "tests/support/gl_call_recorder.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/image_encoders.h"
+#include "tests/support/mark_stacks.h"
 #include "tests/support/screen_director.h"
 
 #include <ft2build.h>
@@ -3113,6 +3114,69 @@ TEST(Regression, Issue200_ASystemFontLabelMeasuredBeforeItsFirstFrameIsDrawnAtTh
         screen.screen.run(Scene::create());
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
+}
+
+
+// ---- Issue 206
+
+// A system-font label of "a" and 16,000 combining acute accents was a stack 61,635 pixels high that no bitmap could
+// hold, and shaping it cost the square of its length. The stand-in shapes at most
+// StandInControl::kMostMarksOnALetter marks on a letter and leaves the rest out: the label is the label of the marks
+// it draws, its size read and its frame drawn alike, shaping no more than they do, with one log line.
+TEST(Regression, Issue206_ALabelOfAStackOfMarksIsTheLabelOfTheMarksItDraws)
+{
+    constexpr int kWidth = 480;
+    constexpr int kHeight = 320;
+    test::LabelScreen screen(static_cast<float>(kWidth), static_cast<float>(kHeight));
+    GX_REQUIRE_GL(screen.isValid());
+    GX_REQUIRE_FONT(FileUtils::getInstance()->isFileExist(test::kDejaVuSans));
+    const auto stack = [](std::size_t marks, const std::string& after) {
+        return test::repeatedAfter("a", "\u0301", marks) + after;
+    };
+    struct Shown
+    {
+        Size size;
+        std::size_t shaped;
+        std::vector<unsigned char> frame;
+    };
+    const auto show = [&](const std::string& text, const Size& box) {
+        Label* label = Label::createWithSystemFont(text, "DejaVu Sans", 16.0f, box);
+        label->setAnchorPoint(Vec2::ZERO);
+        label->setPosition(Vec2(10.0f, 10.0f));
+        const std::size_t before = StandInControl::getCharactersShaped();
+        Shown shown{label->getContentSize(), 0, {}};
+        Scene* scene = Scene::create();
+        scene->addChild(label);
+        screen.screen.run(scene);
+        screen.screen.drawFrame();
+        shown.shaped = StandInControl::getCharactersShaped() - before;
+        shown.frame = test::readFrame(kWidth, kHeight);
+        screen.screen.run(Scene::create());
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        return shown;
+    };
+    const struct
+    {
+        const char* what;
+        std::string after;
+        Size box;
+    } cases[] = {
+        {"the stack alone", "", Size::ZERO},
+        {"the stack and 100 words in a box 300 points wide", test::hundredWords(), Size(300.0f, 0.0f)},
+    };
+    test::LogCapture log;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Shown kept = show(stack(StandInControl::kMostMarksOnALetter, c.after), c.box);
+        ASSERT_GT(kept.size.height, 0.0f);
+        const Shown stacked = show(stack(16000, c.after), c.box);
+        EXPECT_TRUE(test::sameSize(kept.size, stacked.size));
+        EXPECT_EQ(kept.shaped, stacked.shaped);
+        EXPECT_TRUE(kept.frame == stacked.frame) << "drawn as the marks it keeps";
+    }
+    // One line for the stack, measured and drawn, in both texts.
+    EXPECT_EQ(1u, log.count("U+0061 carries 16000 combining marks; the 15968 past the first 32 are left out"))
+        << log.text();
 }
 
 

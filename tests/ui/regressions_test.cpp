@@ -29,6 +29,7 @@
 #include "tests/support/replayed_frames.h"
 #include "tests/support/screen_director.h"
 #include "tests/support/headless_gl.h"
+#include "tests/support/mark_stacks.h"
 #include "tests/support/test_font.h"
 #include "tests/ui/rich_text_test_support.h"
 
@@ -1030,6 +1031,104 @@ TEST(Regression, Issue205_AListDraggedHeldStillAndLiftedStaysWhereTheFingerLeftI
             EXPECT_EQ(static_cast<int>((c.dragged + 102.0f) / 36.0f) + 1, tapped);
         }
     }
+}
+
+// ---- Issue 206
+
+// A rich text of "a", 16,000 combining acute accents and 100 words, 300 points wide, took 13 s to lay out: a row
+// holding the stack fit no bitmap, so it measured 0 and counted as fitting, and the row search measured and shaped
+// the whole stack again for each row end it tried, each shaping costing the square of the stack. The system font
+// shapes at most StandInControl::kMostMarksOnALetter marks on a letter, and a row that measures nothing while its
+// characters have width does not fit: a stack is laid out as the stack the font draws, in as many measures and
+// shapings, per word and per character; the words beside a stack too large for any bitmap keep rows of their own,
+// and a text of which nothing can be drawn is measured once.
+TEST(Regression, Issue206_RichTextLaysAStackOfMarksOutAsTheMarksItDraws)
+{
+    test::SpriteScreen screen;
+    GX_REQUIRE_GL(screen.isValid());
+    GX_REQUIRE_FONT(FileUtils::getInstance()->isFileExist(test::kSystemFontFile));
+    GX_REQUIRE_SCRIPT_FONT(test::kThaiFont);
+    constexpr std::size_t kMarks = 16000;
+    constexpr std::size_t kKept = StandInControl::kMostMarksOnALetter;
+    using Mode = RichText::WrapMode;
+    struct Pass
+    {
+        std::string rows;
+        Size size;
+        std::size_t measures;
+        std::size_t shaped;
+    };
+    const auto layOut = [](const std::string& text, Mode mode) {
+        test::OpenRichText* richText = test::OpenRichText::make();
+        richText->setContentSize(Size(300.0f, 0.0f));
+        richText->setWrapMode(mode);
+        richText->pushBackElement(RichElementText::create(0, Color4B::WHITE, 255, text, "DejaVu Sans", 16.0f));
+        const std::size_t shapedBefore = StandInControl::getCharactersShaped();
+        richText->formatText();
+        return Pass{test::rowsOf(*richText), richText->getContentSize(), richText->getMeasureCount(),
+                    StandInControl::getCharactersShaped() - shapedBefore};
+    };
+    const struct
+    {
+        const char* what;
+        const char* base;
+        const char* mark;
+    } cases[] = {
+        {"acute accents on a Latin letter", "a", "\u0301"},
+        {"Thai vowel marks on a consonant", "ก", "\u0E34"},
+        {"Arabic shaddas on a letter", "ب", "\u0651"},
+    };
+    for (const auto& c : cases) {
+        test::LogCapture log;
+        for (const Mode mode : {Mode::WRAP_PER_WORD, Mode::WRAP_PER_CHAR}) {
+            SCOPED_TRACE(std::string(c.what) + (mode == Mode::WRAP_PER_WORD ? ", per word" : ", per character"));
+            const std::string kept = test::repeatedAfter("", c.mark, kKept);
+            const Pass drawn = layOut(c.base + kept + test::hundredWords(), mode);
+            Pass stacked = layOut(test::repeatedAfter(c.base, c.mark, kMarks) + test::hundredWords(), mode);
+            // The row keeps the whole stack in its text; it lies where the marks the font draws lie, as large.
+            const std::string whole = test::repeatedAfter("", c.mark, kMarks);
+            const std::size_t at = stacked.rows.find(whole);
+            ASSERT_NE(std::string::npos, at);
+            stacked.rows.replace(at, whole.size(), kept);
+            EXPECT_EQ(drawn.rows, stacked.rows);
+            EXPECT_TRUE(test::sameSize(drawn.size, stacked.size));
+            EXPECT_EQ(drawn.measures, stacked.measures);
+            EXPECT_EQ(drawn.shaped, stacked.shaped);
+        }
+        // Once for the stack, however many rows and passes measure it.
+        EXPECT_EQ(1u, log.count("carries 16000 combining marks")) << log.text();
+    }
+
+    // At 1,000 points words and a stack of 32 on one row make a bitmap larger than a text bitmap may be, though each
+    // draws alone: every word beside the stack still stands on a row that draws, found in a few measures.
+    const std::string stack = test::repeatedAfter("a", "\u0301", kKept);
+    ASSERT_TRUE(test::sameSize(Size::ZERO,
+                               Label::createWithSystemFont("x y " + stack, "DejaVu Sans", 1000.0f)->getContentSize()));
+    for (const Mode mode : {Mode::WRAP_PER_WORD, Mode::WRAP_PER_CHAR}) {
+        test::OpenRichText* richText = test::OpenRichText::make();
+        richText->setContentSize(Size(12000.0f, 0.0f));
+        richText->setWrapMode(mode);
+        richText->pushBackElement(
+            RichElementText::create(0, Color4B::WHITE, 255, "x y " + stack + " w z", "DejaVu Sans", 1000.0f));
+        richText->formatText();
+        for (Node* renderer : richText->renderers())
+            EXPECT_GT(renderer->getContentSize().width, 0.0f) << static_cast<Label*>(renderer)->getString();
+        std::string rows = test::rowsOf(*richText);
+        EXPECT_NE(std::string::npos, rows.find('|')) << rows;
+        rows.erase(std::remove_if(rows.begin(), rows.end(), [](char c) { return c == ' ' || c == '|'; }), rows.end());
+        EXPECT_EQ("xy" + stack + "wz", rows);
+        EXPECT_LE(richText->getMeasureCount(), 32u);
+    }
+    // Where no character draws at all, the text is one label that shows nothing, as a label of it is: each of its
+    // five characters measured alone, the text once.
+    test::OpenRichText* huge = test::OpenRichText::make();
+    huge->setContentSize(Size(300.0f, 0.0f));
+    huge->pushBackElement(RichElementText::create(0, Color4B::WHITE, 255, "x y " + stack, "DejaVu Sans", 20000.0f));
+    huge->formatText();
+    ASSERT_EQ(1u, huge->renderers().size());
+    EXPECT_EQ("x y " + stack, static_cast<Label*>(huge->renderers().at(0))->getString());
+    EXPECT_TRUE(test::sameSize(Size::ZERO, huge->renderers().at(0)->getContentSize()));
+    EXPECT_EQ(6u, huge->getMeasureCount());
 }
 
 } // namespace

@@ -70,6 +70,14 @@ public:
 
     // ---- System-font text
 
+    /** The most combining marks the system-font stand-in shapes on one letter (those between it and the next letter,
+     *  across default-ignorable characters): the rest of a longer stack is left out, with one log line, as platform
+     *  text stacks bound a cluster. Shaping looks back over a letter's marks for each mark, so a stack costs the
+     *  square of its length; the longest stacks real text writes (Tibetan, Burmese, pointed Hebrew, Arabic with
+     *  harakat) hold under ten. */
+    static constexpr std::size_t kMostMarksOnALetter = 32;
+    /** How many characters the system-font stand-in has handed to its shaper in this process. Any thread. */
+    static std::size_t getCharactersShaped();
     /** How many characters the system-font stand-in has looked up a fallback face for in this process, found or
      *  not (each at most once). Any thread. */
     static std::size_t getFallbackFaceLookups();

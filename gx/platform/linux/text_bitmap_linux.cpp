@@ -15,6 +15,7 @@
 #include <hb-ft.h>
 #include <hb.h>
 #include <unicode/ubrk.h>
+#include <unicode/uchar.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
 #include FT_STROKER_H
@@ -30,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -218,6 +220,22 @@ public:
     }
 
     size_t fallbackLookups() const { return m_fallbackLookups; }
+
+    void countShaped(size_t characters) { m_charactersShaped += characters; }
+    size_t charactersShaped() const { return m_charactersShaped; }
+
+    // Whether a stack of marks that shaping leaves marks out of is one not told of lately: a text is measured and
+    // drawn more than once, and a rich text measures rows that share it.
+    bool isNewDroppedStack(size_t key)
+    {
+        constexpr size_t kRemembered = 8;
+        if (std::find(m_droppedStacks.begin(), m_droppedStacks.end(), key) != m_droppedStacks.end())
+            return false;
+        if (m_droppedStacks.size() == kRemembered)
+            m_droppedStacks.erase(m_droppedStacks.begin());
+        m_droppedStacks.push_back(key);
+        return true;
+    }
 
     // A glyph's ink box in ems of its face, from its origin (up for y; left > right for a glyph without ink), read
     // from HarfBuzz's extents once in the process.
@@ -416,6 +434,8 @@ private:
     bool m_fallbackListed = false;
     FallbackFonts m_fallback;
     size_t m_fallbackLookups = 0;
+    size_t m_charactersShaped = 0;
+    std::vector<size_t> m_droppedStacks;
     std::unordered_map<FT_Face, hb_font_t*> m_shaperFonts;
     bool m_lineBreaksOpened = false;
     UBreakIterator* m_lineBreaks = nullptr;
@@ -540,6 +560,7 @@ void shapeRun(Paragraph& paragraph, Run& run, FT_Face face, hb_script_t script, 
     hb_buffer_set_script(buffer, script);
     hb_buffer_set_language(buffer, hb_language_get_default());
     hb_shape(font, buffer, nullptr, 0);
+    store.countShaped(run.end - run.begin);
     unsigned int count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
@@ -756,8 +777,70 @@ private:
     std::vector<size_t> m_shownAt;
 };
 
-ShapedText shapeText(const std::u32string& text, FT_Face face, FontStore& store)
+bool isMark(char32_t ch)
 {
+    const int8_t type = u_charType(static_cast<UChar32>(ch));
+    return type == U_NON_SPACING_MARK || type == U_COMBINING_SPACING_MARK || type == U_ENCLOSING_MARK;
+}
+
+// Whether shaping passes over the character between a letter and its marks: a default-ignorable one (a zero-width
+// joiner or space, a variation selector), or a control, which is shaped as a zero-width space.
+bool isPassedOver(char32_t ch)
+{
+    if (isParagraphSeparator(ch) || ch == U'\t')
+        return false;
+    return isControl(ch) || u_hasBinaryProperty(static_cast<UChar32>(ch), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
+// The text with the marks past StandInControl::kMostMarksOnALetter on any letter left out, into outBounded; false,
+// leaving it untouched, where no letter carries more. Each such stack is logged once.
+bool boundMarkStacks(const std::u32string& text, std::u32string& outBounded, FontStore& store)
+{
+    constexpr size_t kMost = StandInControl::kMostMarksOnALetter;
+    bool bounding = false;
+    // The stack is characters [stackStart, end); it is on a letter unless it opens a line.
+    size_t stackStart = 0;
+    bool onLetter = false;
+    size_t marks = 0;
+    const auto endStack = [&](size_t end) {
+        if (marks <= kMost)
+            return;
+        const std::u32string_view stack(text.data() + stackStart, end - stackStart);
+        if (!store.isNewDroppedStack(std::hash<std::u32string_view>()(stack)))
+            return;
+        if (onLetter)
+            log("getTextureDataForText: U+%04X carries %zu combining marks; the %zu past the first %zu are left out",
+                static_cast<unsigned>(text[stackStart]), marks, marks - kMost, kMost);
+        else
+            log("getTextureDataForText: a line opens with %zu combining marks; the %zu past the first %zu are left "
+                "out",
+                marks, marks - kMost, kMost);
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char32_t ch = text[i];
+        const bool mark = isMark(ch);
+        if (!mark && !isPassedOver(ch)) {
+            endStack(i);
+            stackStart = i;
+            onLetter = !isParagraphSeparator(ch);
+            marks = 0;
+        } else if (mark && ++marks > kMost) {
+            if (!bounding)
+                outBounded.assign(text, 0, i);
+            bounding = true;
+            continue;
+        }
+        if (bounding)
+            outBounded.push_back(ch);
+    }
+    endStack(text.size());
+    return bounding;
+}
+
+ShapedText shapeText(const std::u32string& source, FT_Face face, FontStore& store)
+{
+    std::u32string bounded;
+    const std::u32string& text = boundMarkStacks(source, bounded, store) ? bounded : source;
     ShapedText shaped;
     const double unitsPerEm = face->units_per_EM;
     const double ascent = face->ascender / unitsPerEm;
@@ -1436,6 +1519,13 @@ std::size_t StandInControl::getFallbackFaceLookups()
     FontStore& store = FontStore::instance();
     std::lock_guard<std::mutex> lock(store.mutex());
     return store.fallbackLookups();
+}
+
+std::size_t StandInControl::getCharactersShaped()
+{
+    FontStore& store = FontStore::instance();
+    std::lock_guard<std::mutex> lock(store.mutex());
+    return store.charactersShaped();
 }
 
 std::vector<std::string> StandInControl::getSystemFontLines(const char* text, const FontDefinition& definition)

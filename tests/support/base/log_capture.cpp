@@ -32,6 +32,15 @@ std::string LogCapture::text() const
     return text;
 }
 
+std::size_t LogCapture::count(const std::string& text) const
+{
+    const std::string logged = this->text();
+    std::size_t times = 0;
+    for (std::size_t at = logged.find(text); !text.empty() && at != std::string::npos; at = logged.find(text, at + 1))
+        ++times;
+    return times;
+}
+
 void LogCapture::restart()
 {
     close();

@@ -1,6 +1,7 @@
 #pragma once
 // LogCapture: sends the engine's log lines to a temporary file while it lives, so a test can read what was logged.
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -17,6 +18,8 @@ public:
 
     /** Everything logged since the capture started or last restarted. */
     std::string text() const;
+    /** How many times the text occurs in what was logged. */
+    std::size_t count(const std::string& text) const;
     /** Starts a new file, so text() holds only what comes after. */
     void restart();
 
