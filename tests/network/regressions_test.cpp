@@ -235,7 +235,7 @@ TEST(Regression, Issue200_ARequestThatLooksAtItsCancelOnlyPastTheEndsLimitStillS
         send(server.url("/quick?token=secret"));
         ASSERT_TRUE(StandInControl::waitForHeldHttpExchanges(1, std::chrono::seconds(20)));
         test::LogCapture log;
-        EXPECT_FALSE(HttpClient::endRequests(HttpClient::AfterEnd::Open, c.limit));
+        EXPECT_FALSE(HttpClient::endRequests(c.limit));
         EXPECT_EQ(log.text(), "HttpClient: the end leaves 1 request still running " +
                                   std::to_string(c.limit.count()) + " ms after the cancel, which stays asked: GET " +
                                   server.url("/quick") + " (its exchange runs)\n");

@@ -111,8 +111,7 @@ TEST_F(Regression, Issue200_ATransferThatLooksAtItsCancelOnlyPastTheEndsLimitSti
         else
             completing.get_future().wait();
         LogCapture log;
-        EXPECT_FALSE(SdkStandInControl::endUrlSession(std::chrono::milliseconds(0), SdkStandInControl::AfterEnd::Open,
-                                                      std::chrono::milliseconds(0)));
+        EXPECT_FALSE(SdkStandInControl::endUrlSession(std::chrono::milliseconds(0), std::chrono::milliseconds(0)));
         EXPECT_EQ(log.text(), "URLSession: the end leaves 1 transfer still running 0 ms after the cancel, which stays "
                               "asked: GET " + m_server.url("/quick") + " (" + c.stage + ")\n");
         if (c.exchangeHeld)
