@@ -236,8 +236,8 @@ void HttpClient::sendImmediate(HttpRequest* request)
     }
     request->retain();
     auto* response = new HttpResponse(request);
-    std::shared_ptr<TransferList::Transfer> transfer =
-        m_transfers.begin(std::string(methodName(request->getRequestType())) + " " + detail::urlForLog(request->getUrl()));
+    std::shared_ptr<TransferList::Transfer> transfer = m_transfers.begin(
+        std::string(methodName(request->getRequestType())) + " " + detail::urlForLog(request->getUrl()));
     if (transfer->isRefused()) {
         m_transfers.finish(transfer);
         fail(request, response, "refused: the client's requests have ended");
@@ -257,8 +257,8 @@ void HttpClient::sendImmediate(HttpRequest* request)
 
 void HttpClient::fail(HttpRequest* request, HttpResponse* response, const std::string& text)
 {
-    gx::log("HttpClient: %s %s: %s", methodName(request->getRequestType()), detail::urlForLog(request->getUrl()).c_str(),
-            text.c_str());
+    gx::log("HttpClient: %s %s: %s", methodName(request->getRequestType()),
+            detail::urlForLog(request->getUrl()).c_str(), text.c_str());
     response->setResponseCode(-1);
     response->setErrorBuffer(cut(text));
     post(request, response);
@@ -334,7 +334,8 @@ void HttpClient::post(HttpRequest* request, HttpResponse* response)
     if (!m_scheduler) {
         // Nothing runs on the main thread without a scheduler; the records stay unreleased rather than be
         // released off the main thread.
-        gx::log("HttpClient: no scheduler; the response to %s is dropped", detail::urlForLog(request->getUrl()).c_str());
+        gx::log("HttpClient: no scheduler; the response to %s is dropped",
+                detail::urlForLog(request->getUrl()).c_str());
         return;
     }
     // The records go with the last copy of the delivery: after it ran, or unrun when the scheduler drops it (the
