@@ -47,37 +47,36 @@ void dropListeners(Filed& filed)
     filed.dispatcher->release();
 }
 
-void BM_RemoveAllEventListeners(benchmark::State& state)
+// Times remove over freshly filed listeners, N under each ID.
+template <class Remove>
+void timeRemoval(benchmark::State& state, const Remove& remove)
 {
     const int perId = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         Filed filed = fileListeners(perId);
         state.ResumeTiming();
-        filed.dispatcher->removeAllEventListeners();
+        remove(filed);
         state.PauseTiming();
         dropListeners(filed);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * perId * 2);
 }
+
+void BM_RemoveAllEventListeners(benchmark::State& state)
+{
+    timeRemoval(state, [](Filed& filed) { filed.dispatcher->removeAllEventListeners(); });
+}
 BENCHMARK(BM_RemoveAllEventListeners)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_Baseline_RemoveOneByOne(benchmark::State& state)
 {
-    const int perId = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-        state.PauseTiming();
-        Filed filed = fileListeners(perId);
-        state.ResumeTiming();
+    timeRemoval(state, [](Filed& filed) {
         for (gx::EventListenerCustom* listener : filed.listeners)
             filed.dispatcher->removeEventListener(listener);
         filed.dispatcher->updateListeners();
-        state.PauseTiming();
-        dropListeners(filed);
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * perId * 2);
+    });
 }
 BENCHMARK(BM_Baseline_RemoveOneByOne)->Arg(1000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
