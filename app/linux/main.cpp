@@ -16,7 +16,7 @@
 #include "gx/base/utils.h"
 #include "gx/director/director.h"
 #include "gx/director/frame_drawn_hook.h"
-#include "gx/network/http_client.h"
+#include "gx/network/network_end.h"
 #include "gx/scripting/lua/lua_error_count.h"
 #include "gx/scripting/lua/lua_stack.h"
 #include "sdk/linux/sdk_stand_in_control.h"
@@ -233,11 +233,11 @@ int main(int argc, char** argv)
     // The client's end tears down what is left outside any turn, in one order whatever ended the run; what outlives
     // main goes with the process.
     const gx::Turn::Teardown teardown("the client's end");
-    // The network ends first, for good: transfers still running are cancelled, every completion runs or is told so
-    // and every thread that used the network ends (its TLS library's state with it) while the engine still stands.
-    // What the purge's handlers ask later is refused.
-    gx::network::HttpClient::endRequests(gx::network::HttpClient::AfterEnd::Closed);
-    SdkStandInControl::endUrlSession(std::chrono::milliseconds(0), SdkStandInControl::AfterEnd::Closed);
+    // The network ends first, for good: no connection starts from here, transfers still running are cancelled,
+    // every completion runs or is told so and every thread that used the network ends (its TLS library's state with
+    // it) while the engine still stands. What the purge's handlers ask later is refused.
+    gx::network::endNetwork();
+    SdkStandInControl::endUrlSession(std::chrono::milliseconds(0));
     // The game's sound ends with the run, which closes the audio device before the process ends. It ends while the
     // director still lives: the audio engine's teardown reaches for the director, and none may be made again after
     // the purge.

@@ -227,7 +227,13 @@ void Director::mainLoop()
     detail::lookAgainForOldUserDefaultsFile();
     // A purge or restart tears the engine down in order, each object going as it is let go while the services its
     // destructor reaches still stand: it runs outside any turn.
-    if (m_purgeDirectorInNextLoop) {
+    if (m_purgeDirectorInNextLoop && Turn::isOpen()) {
+        // A pass run from inside a turn (a script's own mainLoop) would end the scripts and the engine under its
+        // caller, and skip the host's end: the purge waits, still asked, for the next pass outside any turn.
+        if (!m_purgeWaitLogged)
+            log("Director::mainLoop: the end is asked; the purge waits for the host's pass outside this turn");
+        m_purgeWaitLogged = true;
+    } else if (m_purgeDirectorInNextLoop) {
         m_purgeDirectorInNextLoop = false;
         // Never cleared: the purge ends with this director. Exit handlers it runs cannot start a frame.
         m_inFrame = true;

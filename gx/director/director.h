@@ -83,7 +83,9 @@ public:
     /** Runs one frame with the caller's delta time in seconds. Both forms, like drawScene, are refused (a Lua error
      *  or a log line) from inside a frame: from a callback, draw handler or exit handler one runs. */
     void mainLoop(float dt);
-    /** Runs one frame: a pending purge or restart, else draws the scene and clears the autorelease pool. */
+    /** Runs one frame: a pending purge or restart, else draws the scene and clears the autorelease pool. A purge
+     *  asked is run only from a pass outside any turn (the host's); a pass from inside one (a script's own) does
+     *  nothing while the end is asked. */
     void mainLoop();
     /** Computes the delta, updates, and unless the dirty-draw rule skips the frame, visits, renders and presents. */
     void drawScene();
@@ -437,6 +439,7 @@ private:
     MatrixStack* projectionStackAt(size_t index);
 
     bool m_purgeDirectorInNextLoop = false;
+    bool m_purgeWaitLogged = false;
     bool m_restartDirectorInNextLoop = false;
     // Set while a frame (a draw, a restart or the purge) runs: one started from inside it is refused.
     bool m_inFrame = false;

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <unordered_set>
 
 namespace gx {
 
@@ -149,9 +150,11 @@ private:
     Node* m_node;
 };
 
+} // namespace
+
 // Releases listeners when the operation that dropped them is done, so that a destructor run by a release
 // never finds the dispatcher's lists half changed.
-class ReleaseLater
+class EventDispatcher::ReleaseLater
 {
 public:
     ReleaseLater() = default;
@@ -167,8 +170,6 @@ public:
 private:
     std::vector<EventListener*> m_listeners;
 };
-
-} // namespace
 
 // ---- Construction
 
@@ -505,57 +506,68 @@ void EventDispatcher::removeCustomEventListeners(const std::string& customEventN
 void EventDispatcher::removeEventListenersForListenerID(const EventListener::ListenerID& listenerID)
 {
     ReleaseLater releases;
-    auto it = m_listenerMap.find(listenerID);
-    if (it != m_listenerMap.end()) {
-        EventListenerVector* listeners = it->second.get();
-        bool keepsAfterDraw = false;
-        auto removeFrom = [&](ListenerList* list) {
-            if (!list)
-                return;
-            for (auto iter = list->begin(); iter != list->end();) {
-                EventListener* listener = *iter;
-                if (listener == m_afterDrawListener) {
-                    keepsAfterDraw = true;
-                    ++iter;
-                    continue;
-                }
-                listener->setRegistered(false);
-                if (Node* node = listener->getAssociatedNode()) {
-                    dissociateNodeAndEventListener(node, listener);
-                    listener->setAssociatedNode(nullptr);
-                }
-                // During a delivery the entry stays, unregistered, until a cleanup filters the list.
-                if (m_inDispatch == 0) {
-                    iter = list->erase(iter);
-                    listener->m_listing = EventListener::Listing::NONE;
-                    forgetIfUnheld(listener);
-                    releases.add(listener);
-                } else {
-                    ++iter;
-                }
-            }
-        };
-        removeFrom(listeners->getSceneGraphPriorityListeners());
-        removeFrom(listeners->getFixedPriorityListeners());
-        if (m_inDispatch == 0)
-            listeners->setGt0Index(listeners->countLeadingNegatives());
-        m_priorityDirtyFlagMap.erase(listenerID);
-        if (m_inDispatch == 0 && !keepsAfterDraw)
-            m_listenerMap.erase(it);
-    }
+    removeFiledListeners(listenerID, releases);
+    removePendingListeners([&listenerID](const EventListener::ListenerID& id) { return id == listenerID; }, releases);
+}
 
-    for (std::size_t i = 0; i < m_toAddedListeners.size();) {
-        EventListener* listener = m_toAddedListeners[i];
-        if (listener->getListenerID() != listenerID) {
-            ++i;
+void EventDispatcher::removeFiledListeners(const EventListener::ListenerID& listenerID, ReleaseLater& releases)
+{
+    auto it = m_listenerMap.find(listenerID);
+    if (it == m_listenerMap.end())
+        return;
+    EventListenerVector* listeners = it->second.get();
+    bool keepsAfterDraw = false;
+    // One pass that keeps what stays in place, so removing every listener of a list costs its length.
+    auto removeFrom = [&](ListenerList* list) {
+        if (!list)
+            return;
+        auto keep = list->begin();
+        for (EventListener* listener : *list) {
+            if (listener == m_afterDrawListener) {
+                keepsAfterDraw = true;
+                *keep++ = listener;
+                continue;
+            }
+            listener->setRegistered(false);
+            if (Node* node = listener->getAssociatedNode()) {
+                dissociateNodeAndEventListener(node, listener);
+                listener->setAssociatedNode(nullptr);
+            }
+            // During a delivery the entry stays, unregistered, until a cleanup filters the list.
+            if (m_inDispatch != 0) {
+                *keep++ = listener;
+                continue;
+            }
+            listener->m_listing = EventListener::Listing::NONE;
+            forgetIfUnheld(listener);
+            releases.add(listener);
+        }
+        list->erase(keep, list->end());
+    };
+    removeFrom(listeners->getSceneGraphPriorityListeners());
+    removeFrom(listeners->getFixedPriorityListeners());
+    if (m_inDispatch == 0)
+        listeners->setGt0Index(listeners->countLeadingNegatives());
+    m_priorityDirtyFlagMap.erase(listenerID);
+    if (m_inDispatch == 0 && !keepsAfterDraw)
+        m_listenerMap.erase(it);
+}
+
+void EventDispatcher::removePendingListeners(const std::function<bool(const EventListener::ListenerID&)>& matches,
+                                             ReleaseLater& releases)
+{
+    auto keep = m_toAddedListeners.begin();
+    for (EventListener* listener : m_toAddedListeners) {
+        if (!matches(listener->getListenerID())) {
+            *keep++ = listener;
             continue;
         }
         listener->setRegistered(false);
-        m_toAddedListeners.erase(m_toAddedListeners.begin() + static_cast<std::ptrdiff_t>(i));
         listener->m_isPendingAdd = false;
         forgetIfUnheld(listener);
         releases.add(listener);
     }
+    m_toAddedListeners.erase(keep, m_toAddedListeners.end());
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive)
@@ -601,21 +613,19 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
 
 void EventDispatcher::removeAllEventListeners()
 {
-    std::vector<EventListener::ListenerID> listenerIDs;
+    std::unordered_set<EventListener::ListenerID> listenerIDs;
     listenerIDs.reserve(m_listenerMap.size());
     for (const auto& entry : m_listenerMap) {
         if (m_internalCustomListenerIDs.count(entry.first) == 0)
-            listenerIDs.push_back(entry.first);
+            listenerIDs.insert(entry.first);
     }
-    // Listeners waiting to be filed go too, also under IDs that have no entry yet.
-    for (EventListener* listener : m_toAddedListeners) {
-        const EventListener::ListenerID& listenerID = listener->getListenerID();
-        if (m_internalCustomListenerIDs.count(listenerID) == 0 && m_listenerMap.count(listenerID) == 0 &&
-            std::find(listenerIDs.begin(), listenerIDs.end(), listenerID) == listenerIDs.end())
-            listenerIDs.push_back(listenerID);
-    }
+    ReleaseLater releases;
     for (const EventListener::ListenerID& listenerID : listenerIDs)
-        removeEventListenersForListenerID(listenerID);
+        removeFiledListeners(listenerID, releases);
+    // Listeners waiting to be filed go too, also under IDs that have no entry yet, in one pass.
+    removePendingListeners(
+        [this](const EventListener::ListenerID& id) { return m_internalCustomListenerIDs.count(id) == 0; },
+        releases);
 }
 
 // ---- Pausing

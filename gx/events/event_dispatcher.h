@@ -105,6 +105,7 @@ public:
 
 private:
     using ListenerList = std::vector<EventListener*>;
+    class ReleaseLater;
 
     // ---- Filing
     bool acceptsListener(EventListener* listener) const;
@@ -121,6 +122,10 @@ private:
 
     // ---- Removal and pausing
     void removeEventListenersForListenerID(const EventListener::ListenerID& listenerID);
+    // The listeners filed under the ID, and those waiting to be filed under an ID that matches; each in one pass.
+    void removeFiledListeners(const EventListener::ListenerID& listenerID, ReleaseLater& releases);
+    void removePendingListeners(const std::function<bool(const EventListener::ListenerID&)>& matches,
+                                ReleaseLater& releases);
     void setPausedForTarget(Node* target, bool paused, bool recursive);
 
     // ---- Ordering

@@ -3,8 +3,12 @@
 #include "gx/files/file_utils.h"
 #include "gx/files/path_check.h"
 #include "gx/network/downloader_impl.h"
+#include "gx/network/network_end.h"
 #include "gx/base/log.h"
+#include "gx/base/scheduler.h"
 
+#include <mutex>
+#include <set>
 #include <utility>
 
 namespace gx::network {
@@ -26,6 +30,14 @@ bool hasParentPart(const std::string& path)
     return false;
 }
 
+// The downloaders that live, so the network's end can stop their transfers.
+std::mutex s_liveMutex;
+std::set<Downloader*>& liveDownloaders()
+{
+    static std::set<Downloader*>* s_live = new std::set<Downloader*>();
+    return *s_live;
+}
+
 } // namespace
 
 DownloadTask::DownloadTask() = default;
@@ -41,8 +53,13 @@ Downloader::Downloader() : Downloader(DownloaderHints())
 {
 }
 
-Downloader::Downloader(const DownloaderHints& hints) : m_impl(detail::createDownloaderImpl(hints))
+Downloader::Downloader(const DownloaderHints& hints)
+    : m_impl(detail::createDownloaderImpl(hints)), m_self(std::make_shared<Downloader*>(this))
 {
+    {
+        std::lock_guard<std::mutex> lock(s_liveMutex);
+        liveDownloaders().insert(this);
+    }
     // Each callback is copied before it runs: it may destroy this downloader, and with it the member.
     m_impl->onTaskProgress = [this](const DownloadTask& task, int64_t received, int64_t total, int64_t expected) {
         if (const auto callback = onTaskProgress)
@@ -64,8 +81,25 @@ Downloader::Downloader(const DownloaderHints& hints) : m_impl(detail::createDown
 
 Downloader::~Downloader()
 {
+    {
+        std::lock_guard<std::mutex> lock(s_liveMutex);
+        liveDownloaders().erase(this);
+    }
+    *m_self = nullptr;
     // The transfers stop before the callbacks they would call are destroyed.
     m_impl.reset();
+}
+
+void detail::endDownloaders()
+{
+    std::set<Downloader*> live;
+    {
+        std::lock_guard<std::mutex> lock(s_liveMutex);
+        live = liveDownloaders();
+    }
+    // As at each one's destruction: the transfers stop and their threads end; the callbacks stay for the refusals.
+    for (Downloader* downloader : live)
+        downloader->m_impl.reset();
 }
 
 std::shared_ptr<const DownloadTask> Downloader::createDownloadFileTask(const std::string& srcUrl,
@@ -112,8 +146,24 @@ std::shared_ptr<const DownloadTask> Downloader::createDownloadDataTask(const std
 std::shared_ptr<const DownloadTask> Downloader::start(const std::shared_ptr<DownloadTask>& task)
 {
     const std::shared_ptr<const DownloadTask> shared = task;
-    task->m_coTask = m_impl->createCoTask(shared);
+    if (!m_impl || hasNetworkEnded())
+        refuse(shared);
+    else
+        task->m_coTask = m_impl->createCoTask(shared);
     return shared;
+}
+
+void Downloader::refuse(const std::shared_ptr<const DownloadTask>& task)
+{
+    gx::log("Downloader: %s is refused: the network has ended", detail::urlForLog(task->requestURL).c_str());
+    // Told as a failed transfer is, on the main thread's queue, never inside the call that made the task.
+    ::gx::detail::postToMainThread([self = m_self, task] {
+        Downloader* downloader = *self;
+        if (!downloader)
+            return;
+        if (const auto callback = downloader->onTaskError)
+            callback(*task, DownloadTask::ERROR_PLATFORM, 0, "refused: the network has ended");
+    });
 }
 
 void Downloader::reject(const DownloadTask& task, const char* text)

@@ -13,6 +13,9 @@ namespace gx::network {
 
 class IDownloaderImpl;
 class IDownloadTask;
+namespace detail {
+void endDownloaders();
+}
 
 /** How a downloader runs its tasks. */
 struct DownloaderHints
@@ -77,7 +80,9 @@ private:
  *
  * Every callback runs on the main thread, from the director scheduler's queue of posted functions, so none runs
  * while the director is paused. Each task ends with exactly one success or error callback, except tasks cancelled by
- * destruction, which report nothing; no callback runs after the destructor. An unset callback is skipped.
+ * destruction or by the network's end, which report nothing; no callback runs after the destructor. An unset callback
+ * is skipped. Once the network has ended (hasNetworkEnded) a task never reaches the network: it is made, logged and
+ * fails with ERROR_PLATFORM and "refused: the network has ended", also on a downloader first made then.
  */
 class Downloader
 {
@@ -114,10 +119,17 @@ public:
         onTaskError;
 
 private:
+    friend void detail::endDownloaders();
+
     std::shared_ptr<const DownloadTask> start(const std::shared_ptr<DownloadTask>& task);
     void reject(const DownloadTask& task, const char* text);
+    // Tells the task it failed, from the main thread's queue, unless this downloader is gone by then.
+    void refuse(const std::shared_ptr<const DownloadTask>& task);
 
+    // Null once the network's end stopped the transfers.
     std::unique_ptr<IDownloaderImpl> m_impl;
+    // This downloader while it lives, for what is posted to it.
+    std::shared_ptr<Downloader*> m_self;
 };
 
 } // namespace gx::network

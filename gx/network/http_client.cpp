@@ -5,6 +5,7 @@
 #include "gx/network/http_cookie.h"
 #include "gx/network/http_request.h"
 #include "gx/network/http_response.h"
+#include "gx/network/network_end.h"
 #include "gx/base/log.h"
 #include "gx/base/scheduler.h"
 #include "gx/director/director.h"
@@ -44,18 +45,6 @@ const char* methodName(HttpRequest::Type type)
         // GET, and the unknown type, for which no method is named.
         return "GET";
     }
-}
-
-// The URL without its query and user information, for log lines: either may carry a token.
-std::string urlForLog(const std::string& url)
-{
-    std::string shown = url.substr(0, url.find_first_of("?#"));
-    const size_t scheme = shown.find("://");
-    const size_t hostStart = scheme == std::string::npos ? 0 : scheme + 3;
-    const size_t at = shown.find('@', hostStart);
-    if (at != std::string::npos && at < shown.find('/', hostStart))
-        shown.erase(hostStart, at + 1 - hostStart);
-    return shown;
 }
 
 bool isTokenChar(unsigned char c)
@@ -125,17 +114,16 @@ HttpClient* HttpClient::getInstance()
     return s_client;
 }
 
-bool HttpClient::endRequests(AfterEnd after, std::chrono::milliseconds limit)
+bool HttpClient::endRequests(std::chrono::milliseconds limit)
 {
+    // A client first made later refuses too once the network has ended: its list asks at every request.
     HttpClient* client = s_made.load();
     if (!client)
         return true;
-    // Only the main thread asks for requests, so none is asked while this runs; the refusal matters once closed.
     client->m_transfers.setRefusing(true);
     const bool ended =
         client->m_transfers.cancelAndWait(std::chrono::milliseconds(0), limit) && client->m_workers.join(limit);
-    if (after == AfterEnd::Open)
-        client->m_transfers.setRefusing(false);
+    client->m_transfers.setRefusing(false);
     return ended;
 }
 
@@ -248,8 +236,8 @@ void HttpClient::sendImmediate(HttpRequest* request)
     }
     request->retain();
     auto* response = new HttpResponse(request);
-    std::shared_ptr<TransferList::Transfer> transfer =
-        m_transfers.begin(std::string(methodName(request->getRequestType())) + " " + urlForLog(request->getUrl()));
+    std::shared_ptr<TransferList::Transfer> transfer = m_transfers.begin(
+        std::string(methodName(request->getRequestType())) + " " + detail::urlForLog(request->getUrl()));
     if (transfer->isRefused()) {
         m_transfers.finish(transfer);
         fail(request, response, "refused: the client's requests have ended");
@@ -269,8 +257,8 @@ void HttpClient::sendImmediate(HttpRequest* request)
 
 void HttpClient::fail(HttpRequest* request, HttpResponse* response, const std::string& text)
 {
-    gx::log("HttpClient: %s %s: %s", methodName(request->getRequestType()), urlForLog(request->getUrl()).c_str(),
-            text.c_str());
+    gx::log("HttpClient: %s %s: %s", methodName(request->getRequestType()),
+            detail::urlForLog(request->getUrl()).c_str(), text.c_str());
     response->setResponseCode(-1);
     response->setErrorBuffer(cut(text));
     post(request, response);
@@ -312,7 +300,7 @@ void HttpClient::networkThreadAlone(HttpRequest* request, HttpResponse* response
     HttpConnectionResult result = detail::runHttpConnection(exchange);
 
     if (!result.completed) {
-        gx::log("HttpClient: %s %s failed: %s", exchange.method.c_str(), urlForLog(exchange.url).c_str(),
+        gx::log("HttpClient: %s %s failed: %s", exchange.method.c_str(), detail::urlForLog(exchange.url).c_str(),
                 result.errorText.c_str());
         response->setResponseCode(-1);
         response->setSucceed(false);
@@ -346,7 +334,8 @@ void HttpClient::post(HttpRequest* request, HttpResponse* response)
     if (!m_scheduler) {
         // Nothing runs on the main thread without a scheduler; the records stay unreleased rather than be
         // released off the main thread.
-        gx::log("HttpClient: no scheduler; the response to %s is dropped", urlForLog(request->getUrl()).c_str());
+        gx::log("HttpClient: no scheduler; the response to %s is dropped",
+                detail::urlForLog(request->getUrl()).c_str());
         return;
     }
     // The records go with the last copy of the delivery: after it ran, or unrun when the scheduler drops it (the

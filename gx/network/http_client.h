@@ -70,20 +70,16 @@ public:
     /** How long an end waits for cancelled requests: curl looks at a cancel about once a second. */
     static constexpr std::chrono::seconds kEndLimit{10};
 
-    /** How an end leaves the client: open to later requests, or closed until an end leaves it open again (the
-     *  process's end). */
-    using AfterEnd = TransferList::AfterEnd;
-
     /**
      * Cancels the requests still running (they fail with code -1 and "cancelled", as on a lost connection) and waits
      * up to limit until every request's thread has ended; their deliveries stay posted to the main thread. Past the
      * limit, one log line names the requests left, whose cancel stays asked, and the end answers false. A request
-     * asked while the client is closed is refused: it fails with code -1 and "refused: the client's requests have
-     * ended", without reaching the network. The client's end closes it before the director's purge (which drops
-     * what was posted); tests that send requests end them and leave it open. True when no client was made. Main
-     * thread.
+     * asked while this runs, or once the network has ended (hasNetworkEnded: the client's end, before the director's
+     * purge drops what was posted), is refused: it fails with code -1 and "refused: the client's requests have
+     * ended", without reaching the network, also from a client first made then. Tests that send requests end them
+     * this way. True when no client was made. Main thread.
      */
-    static bool endRequests(AfterEnd after = AfterEnd::Open, std::chrono::milliseconds limit = kEndLimit);
+    static bool endRequests(std::chrono::milliseconds limit = kEndLimit);
 
     virtual ~HttpClient();
 

@@ -1,6 +1,7 @@
 #include "gx/network/transfer_list.h"
 
 #include "gx/base/log.h"
+#include "gx/network/network_end.h"
 
 #include <algorithm>
 #include <utility>
@@ -20,7 +21,7 @@ const char* TransferList::counted(size_t count) const
 std::shared_ptr<TransferList::Transfer> TransferList::begin(std::string what)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_transfers.push_back(std::make_shared<Transfer>(std::move(what), m_refusing));
+    m_transfers.push_back(std::make_shared<Transfer>(std::move(what), m_refusing || hasNetworkEnded()));
     // One begun while an end cancels is cancelled too: its exchange stops at its first look.
     if (m_cancelling)
         m_transfers.back()->m_cancel.store(true);
@@ -45,7 +46,7 @@ void TransferList::setRefusing(bool refusing)
 bool TransferList::isRefusing()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_refusing;
+    return m_refusing || hasNetworkEnded();
 }
 
 bool TransferList::cancelAndWait(std::chrono::milliseconds patience, std::chrono::milliseconds limit)

@@ -17,8 +17,8 @@ namespace gx::network {
 /**
  * The transfers of one service (the HTTP client's requests, the URL session's tasks), each counted from its start
  * until its end. A transfer's cancel, once asked, stays asked until the transfer has ended: one that looks at it late
- * still stops. While the list refuses (its owner's end runs, or the process ends) a transfer is still counted, so the
- * end waits for its failure to be told, but it never reaches the network. Any thread.
+ * still stops. While the list refuses (its owner's end runs, or the network has ended: hasNetworkEnded) a transfer is
+ * still counted, so the end waits for its failure to be told, but it never reaches the network. Any thread.
  */
 class TransferList
 {
@@ -44,14 +44,6 @@ public:
         std::atomic<const char*> m_stage{"its exchange runs"};
     };
 
-    /** How an owner's end leaves the list: open to later transfers, or refusing them until an end leaves it open
-     *  (the process's end: what its purge asks must not start). */
-    enum class AfterEnd
-    {
-        Open,
-        Closed
-    };
-
     /** service names the owner in log lines ("HttpClient", "URLSession"); noun and nouns are what it calls one
      *  transfer and more. */
     TransferList(std::string service, std::string noun, std::string nouns);
@@ -63,8 +55,9 @@ public:
     /** The transfer has ended (its owner's last work for it is done). */
     void finish(const std::shared_ptr<Transfer>& transfer);
 
-    /** While on, every transfer begun is refused. */
+    /** While on (an owner's end runs), every transfer begun is refused; so is every one once the network has ended. */
     void setRefusing(bool refusing);
+    /** Whether a transfer begun now is refused. */
     bool isRefusing();
 
     /**

@@ -3,6 +3,7 @@
 #include "gx/events/event_dispatcher.h"
 #include "gx/events/event_listener_custom.h"
 #include "gx/files/file_utils.h"
+#include "gx/network/network_end.h"
 #include "gx/network/uri.h"
 #include "gx/base/log.h"
 #include "gx/base/scheduler.h"
@@ -161,18 +162,6 @@ Shared& shared()
 {
     static Shared* s_shared = new Shared();
     return *s_shared;
-}
-
-// The URL without its query and user information, for log lines: either may carry a token.
-std::string urlForLog(const std::string& url)
-{
-    std::string shown = url.substr(0, url.find_first_of("?#"));
-    const size_t scheme = shown.find("://");
-    const size_t hostStart = scheme == std::string::npos ? 0 : scheme + 3;
-    const size_t at = shown.find('@', hostStart);
-    if (at != std::string::npos && at < shown.find('/', hostStart))
-        shown.erase(hostStart, at + 1 - hostStart);
-    return shown;
 }
 
 bool isUtf8(const char* text, size_t length)
@@ -481,7 +470,7 @@ bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vect
                      const std::string& caFilePath)
 {
     if (m_connectQueued) {
-        gx::log("WebSocket: init called twice for %s; the second is ignored", urlForLog(m_url).c_str());
+        gx::log("WebSocket: init called twice for %s; the second is ignored", detail::urlForLog(m_url).c_str());
         return false;
     }
     m_delegate = &delegate;
@@ -489,6 +478,17 @@ bool WebSocket::init(Delegate& delegate, const std::string& url, const std::vect
     if (url.empty()) {
         gx::log("WebSocket: init without a URL");
         return false;
+    }
+    if (hasNetworkEnded()) {
+        // Closed before it is established, as a connection that failed: onError, then onClose.
+        gx::log("WebSocket: %s is refused: the network has ended", detail::urlForLog(url).c_str());
+        {
+            std::lock_guard<std::mutex> lock(m_readyStateMutex);
+            m_readyState = State::CLOSED;
+        }
+        post([this] { m_delegate->onError(this, ErrorCode::CONNECT_FAILED); });
+        post([this] { deliverClose(); });
+        return true;
     }
     // Resolved here: the file layer is the main thread's.
     m_caFilePath.clear();
@@ -606,7 +606,7 @@ void WebSocket::close()
         // main thread.
         if (!m_closeCondition.wait_for(lock, std::chrono::milliseconds(kCloseWaitMilliseconds),
                                        [this] { return m_closeSignalled; }))
-            gx::log("WebSocket: %s did not close within %d ms; it counts as closed", urlForLog(m_url).c_str(),
+            gx::log("WebSocket: %s did not close within %d ms; it counts as closed", detail::urlForLog(m_url).c_str(),
                     kCloseWaitMilliseconds);
         m_closeState.store(CloseState::WAITED);
     }
@@ -794,7 +794,7 @@ void WebSocket::onConnectionError(const char* reason)
             return;
         m_readyState = State::CLOSING;
     }
-    gx::log("WebSocket: cannot connect to %s: %s", urlForLog(m_url).c_str(), reason);
+    gx::log("WebSocket: cannot connect to %s: %s", detail::urlForLog(m_url).c_str(), reason);
     post([this] { m_delegate->onError(this, ErrorCode::CONNECT_FAILED); });
     onConnectionClosed();
 }
@@ -852,7 +852,7 @@ int WebSocket::onClientReceivedData(lws* wsi, void* in, size_t len)
         const size_t limit = m_maxMessageBytes.load();
         if (m_receivedData.size() + len > limit) {
             gx::log("WebSocket: a message from %s is larger than %zu bytes; the connection is closed",
-                    urlForLog(m_url).c_str(), limit);
+                    detail::urlForLog(m_url).c_str(), limit);
             std::vector<char>().swap(m_receivedData);
             m_receivedData.reserve(kReceiveReserve);
             static const char kReason[] = "message too large";
@@ -874,7 +874,7 @@ int WebSocket::onClientReceivedData(lws* wsi, void* in, size_t len)
     if (!binary) {
         if (!isUtf8(message->data(), message->size())) {
             gx::log("WebSocket: a text message from %s is not UTF-8; the connection is closed",
-                    urlForLog(m_url).c_str());
+                    detail::urlForLog(m_url).c_str());
             static const char kReason[] = "text is not UTF-8";
             lws_close_reason(wsi, LWS_CLOSE_STATUS_INVALID_PAYLOAD,
                              reinterpret_cast<unsigned char*>(const_cast<char*>(kReason)), sizeof(kReason) - 1);
@@ -961,6 +961,48 @@ int WebSocket::onClientWritable(lws* wsi)
     if (m_wsi)
         lws_callback_on_writable(wsi);
     return 0;
+}
+
+void WebSocket::endWithTheNetwork()
+{
+    // One never started is refused at its init.
+    if (!m_connectQueued)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_readyStateMutex);
+        if (m_readyState == State::CLOSED)
+            return;
+        m_readyState = State::CLOSED;
+    }
+    // What was queued is never written; the close is reported as a closed socket's is, once.
+    dropQueuedMessages();
+    post([this] { deliverClose(); });
+}
+
+void detail::endWebSockets()
+{
+    Shared& s = shared();
+    std::lock_guard<std::mutex> instance(s.instanceMutex);
+    if (!s.networkThread)
+        return;
+    {
+        // Closed first, so the network thread's last callbacks find nothing to report.
+        std::lock_guard<std::recursive_mutex> lock(s.registryMutex);
+        for (WebSocket* socket : s.liveSockets)
+            socket->endWithTheNetwork();
+    }
+    // Ending the thread destroys the library's context, and with it every connection.
+    s.networkThread->stop();
+    delete s.networkThread;
+    s.networkThread = nullptr;
+    std::lock_guard<std::recursive_mutex> lock(s.registryMutex);
+    for (WebSocket* socket : s.liveSockets) {
+        socket->m_link = nullptr;
+        socket->m_wsi = nullptr;
+    }
+    std::lock_guard<std::mutex> queueLock(s.queueMutex);
+    s.queue.clear();
+    s.killList.clear();
 }
 
 } // namespace gx::network

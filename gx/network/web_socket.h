@@ -27,13 +27,16 @@ class OutgoingFrame;
 class WebSocketNetworkThread;
 namespace detail {
 struct WebSocketLink;
-}
+void endWebSockets();
+} // namespace detail
 
 /**
  * One WebSocket connection. Construct, init, send only after onOpen; close, closeAsync or the server ends it with
- * onClose, which runs once however the socket closed. A failed connection gives onError, then onClose. Not reference
- * counted; the main thread owns it. A "director_reset" event closes every socket. Incoming messages are capped (16 MiB
- * by default): a larger one, or a text message that is not UTF-8, closes the connection (1009, 1007).
+ * onClose, which runs once however the socket closed. A failed connection gives onError, then onClose, as does an init
+ * once the network has ended (hasNetworkEnded), which never reaches the network; the network's end closes every
+ * socket. Not reference counted; the main thread owns it. A "director_reset" event closes every socket. Incoming
+ * messages are capped (16 MiB by default): a larger one, or a text message that is not UTF-8, closes the connection
+ * (1009, 1007).
  */
 class WebSocket
 {
@@ -124,6 +127,10 @@ public:
 
 private:
     friend class WebSocketNetworkThread;
+    friend void detail::endWebSockets();
+
+    // The network's end: closed now, reported once on the main thread.
+    void endWithTheNetwork();
 
     // ---- Network thread (every call made while the library's callback holds the registry lock)
     void connectToServer(void* context);

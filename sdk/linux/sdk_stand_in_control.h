@@ -2,8 +2,6 @@
 // Test control of the SDK stand-ins: what they were asked, in order, how they answer, the URL session's settings and
 // the alerts the SDK showed.
 
-#include "gx/network/transfer_list.h"
-
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -58,20 +56,19 @@ public:
     static void setTimeoutOverride(double seconds);
     /** True on the URL session's queue, where completions run. */
     static bool isOnUrlSessionQueue();
-    /** How the session's end leaves it: open (the next transfer starts it again), or closed until an end leaves it
-     *  open (the process's end: a transfer asked later is refused, and its completion not run, as no queue runs). */
-    using AfterEnd = gx::network::TransferList::AfterEnd;
     /** How long the session's end waits for what it cancelled: curl looks at a cancel about once a second. */
     static constexpr std::chrono::seconds kUrlSessionEndLimit{10};
     /** The session's end, as the process's: transfers still running after the patience are cancelled (their
      *  completions get the error "cancelled"), every completion runs and every thread of the session ends. A transfer
-     *  asked meanwhile (by a completion) is refused: its completion gets "refused: the session is ending" and it never
-     *  reaches the network. False when some transfer or completion still ran limit after its cancel: one log line
-     *  names each, its cancel stays asked and its threads are left; false at once from a completion, which cannot
-     *  wait for itself. */
-    static bool endUrlSession(std::chrono::milliseconds patience, AfterEnd after = AfterEnd::Open,
+     *  asked meanwhile (by a completion) is refused: its completion gets "refused: the session is ending" ("refused:
+     *  the network has ended" once the network has ended) and it never reaches the network. The next transfer starts
+     *  the session again; once the network has ended (gx::network::hasNetworkEnded: the client's end) the end closes
+     *  it for good, and a transfer asked later is refused with one log line, its completion not run, as no queue runs
+     *  again. False when some transfer or completion still ran limit after its cancel: one log line names each, its
+     *  cancel stays asked and its threads are left; false at once from a completion, which cannot wait for itself. */
+    static bool endUrlSession(std::chrono::milliseconds patience,
                               std::chrono::milliseconds limit = kUrlSessionEndLimit);
-    /** True while an end of the URL session runs (on another thread), or after one closed it. Any thread. */
+    /** True while an end of the URL session runs (on another thread), or once the network has ended. Any thread. */
     static bool isUrlSessionEnding();
 
     // ---- Window and alerts

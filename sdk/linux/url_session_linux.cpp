@@ -1,6 +1,7 @@
 #include "sdk/platform/url_session.h"
 
 #include "gx/network/http_connection.h"
+#include "gx/network/network_end.h"
 #include "gx/network/transfer_list.h"
 #include "gx/base/log.h"
 #include "gx/base/thread_group.h"
@@ -30,7 +31,7 @@
 // Every thread stays the session's until it has ended. The session's end (the client's end, and the stand-ins'
 // reset between tests) waits for the transfers, cancels those still running past its patience, lets their
 // completions run and joins every thread, the queue's too; what those completions ask meanwhile is refused. The next
-// transfer starts the queue again, unless the process's end closed the session.
+// transfer starts the queue again, unless the network has ended: then the end closes the session for good.
 
 namespace sdk {
 
@@ -47,7 +48,6 @@ public:
     }
 
     using Transfer = gx::network::TransferList::Transfer;
-    using AfterEnd = gx::network::TransferList::AfterEnd;
 
     // A transfer counts from here until its completion has run on the queue.
     std::shared_ptr<Transfer> beginTransfer(std::string what) { return m_transfers.begin(std::move(what)); }
@@ -63,8 +63,14 @@ public:
         });
     }
 
-    // A transfer refused while the session ends is told so by its completion; once the process's end has closed the
-    // session no queue runs again, and the completion is not run.
+    // The reason a refused transfer is told, once the network has ended or while the session ends.
+    static const char* refusal()
+    {
+        return gx::network::hasNetworkEnded() ? "refused: the network has ended" : "refused: the session is ending";
+    }
+
+    // A refused transfer is told so by its completion; once the end has closed the session for good no queue runs
+    // again, and the completion is not run.
     void refuse(const std::shared_ptr<Transfer>& transfer, std::function<void()> completion)
     {
         bool closed = false;
@@ -73,12 +79,12 @@ public:
             closed = m_closed;
         }
         if (closed) {
-            gx::log("URLSession: %s is refused and its completion not run: the session has ended with the process",
+            gx::log("URLSession: %s is refused and its completion not run: the session has ended with the network",
                     transfer->what().c_str());
             m_transfers.finish(transfer);
             return;
         }
-        gx::log("URLSession: %s is refused: the session is ending", transfer->what().c_str());
+        gx::log("URLSession: %s is %s", transfer->what().c_str(), refusal());
         complete(transfer, std::move(completion));
     }
 
@@ -100,7 +106,7 @@ public:
         return isCurrentLocked();
     }
 
-    bool end(std::chrono::milliseconds patience, std::chrono::milliseconds limit, AfterEnd after)
+    bool end(std::chrono::milliseconds patience, std::chrono::milliseconds limit)
     {
         // Completions run on the queue: one cannot wait for itself.
         if (isCurrent())
@@ -114,9 +120,8 @@ public:
             ended = false;
         }
         if (ended)
-            stopQueue(after == AfterEnd::Closed);
-        if (after == AfterEnd::Open)
-            m_transfers.setRefusing(false);
+            stopQueue(gx::network::hasNetworkEnded());
+        m_transfers.setRefusing(false);
         return ended;
     }
 
@@ -189,7 +194,7 @@ private:
     // The queue's thread while it runs, also while it stops.
     std::thread::id m_queueId;
     bool m_stopping = false;
-    // The process's end closed the session: no queue starts again.
+    // An end after the network's closed the session: no queue starts again.
     bool m_closed = false;
     gx::network::TransferList m_transfers{"URLSession", "transfer", "transfers"};
     gx::ThreadGroup m_transferThreads;
@@ -285,7 +290,7 @@ void runTransfer(const URLRequest& request, std::function<Completion(const std::
     const std::shared_ptr<Session::Transfer> transfer =
         session.beginTransfer(request.method + " " + urlForLog(request.url));
     if (transfer->isRefused()) {
-        session.refuse(transfer, failed("refused: the session is ending"));
+        session.refuse(transfer, failed(Session::refusal()));
         return;
     }
     if (!session.startTransfer([transfer, work] { Session::instance().complete(transfer, work(transfer->cancel())); }))
@@ -363,6 +368,11 @@ void URLSession::downloadTask(URLRequest request, DownloadCompletion completion)
 
 URLResponse URLSession::sendSynchronousRequest(const URLRequest& request)
 {
+    if (gx::network::hasNetworkEnded()) {
+        gx::log("URLSession: %s %s is refused: the network has ended", request.method.c_str(),
+                urlForLog(request.url).c_str());
+        return failure("refused: the network has ended");
+    }
     return runExchange(request, nullptr);
 }
 
@@ -397,8 +407,7 @@ bool SdkStandInControl::isUrlSessionEnding()
     return sdk::Session::instance().isEnding();
 }
 
-bool SdkStandInControl::endUrlSession(std::chrono::milliseconds patience, AfterEnd after,
-                                      std::chrono::milliseconds limit)
+bool SdkStandInControl::endUrlSession(std::chrono::milliseconds patience, std::chrono::milliseconds limit)
 {
-    return sdk::Session::instance().end(patience, limit, after);
+    return sdk::Session::instance().end(patience, limit);
 }

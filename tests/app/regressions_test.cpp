@@ -2469,5 +2469,166 @@ P('sent')
     }
 }
 
+// ---- Issue 204
+
+// The client's end refused only the requests of an HTTP client made before it: a game whose first request was asked
+// by its last scene's exit or cleanup handler (its session's stats) reached the server, and so did every downloader
+// task and web socket those handlers asked, on every road of the end. Once the client's end has ended the network,
+// nothing reaches it: each connection is refused on its own road with a line in debug.log, whether its downloader or
+// socket was made then or long before, and a message on a socket opened before is not sent.
+TEST_F(Regression, Issue204_NothingTheLastScenesHandlersAskReachesTheNetwork)
+{
+    LoopbackHttpServer http;
+    http.setFile("/early", "early");
+    LoopbackWebSocketServer ws;
+    ASSERT_TRUE(http.isRunning() && ws.isRunning());
+    const std::string game = std::string(kOwnScene) + "local HTTP, WS = '" + http.url("") + "', '" + ws.url("") +
+                             "'\n" + R"lua(
+local function P(s) io.stderr:write('PROBE ' .. s .. '\n') end
+local folder = gx.FileUtils:getInstance():getWritablePath()
+-- A downloader and a socket made before the end, each used once it works.
+local ready = 0
+local function oneReady(what) P(what) ready = ready + 1 if ready == 2 and popWhenReady then d:popScene() end end
+local early = gx.Downloader.new()
+early:setOnFileTaskSuccess(function() oneReady('downloaded') end)
+early:createDownloadFileTask(HTTP .. '/early', folder .. 'early')
+local open = gx.WebSocket:create(WS .. '/open')
+open:registerScriptHandler(function() oneReady('open') end, 0)
+keep = {}
+local function ask(ev)
+  local xhr = gx.XMLHttpRequest:new() xhr:open('POST', HTTP .. '/xhr-from-' .. ev) xhr:send('stats')
+  local dl = gx.Downloader.new()
+  dl:createDownloadDataTask(HTTP .. '/dl-from-' .. ev)
+  dl:createDownloadFileTask(HTTP .. '/file-from-' .. ev, folder .. ev)
+  early:createDownloadFileTask(HTTP .. '/early-from-' .. ev, folder .. 'early-' .. ev)
+  local socket = gx.WebSocket:create(WS .. '/ws-from-' .. ev)
+  socket:registerScriptHandler(function() P('ws-from-' .. ev .. ' closed') end, 2)
+  keep[#keep + 1] = {dl, socket}
+  open:sendString('from-' .. ev)
+  P('asked from ' .. ev)
+end
+scene:registerScriptHandler(function(ev) if ev == 'exit' or ev == 'cleanup' then ask(ev) end end)
+)lua";
+    const struct
+    {
+        const char* what;
+        const char* popWhenReady;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"the frames run out", "false", {"--frames", "40"}},
+        {"the game pops its last scene", "true", {"--forever"}},
+    };
+    for (const auto& c : cases) {
+        http.clearLog();
+        ws.clearLog();
+        std::vector<std::string> arguments = {"--fixed-clock", "--no-input", "--size", "480x320"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        std::string debugLog;
+        const ClientProcess run =
+            runGame("popWhenReady = " + std::string(c.popWhenReady) + "\n" + game, arguments, {}, {}, &debugLog);
+        EXPECT_EQ(run.status, 0) << c.what << "\n" << run.output;
+        EXPECT_NE(summaryOf(run).find(", Lua errors: 0"), std::string::npos) << c.what << "\n" << run.output;
+        for (const char* ev : {"exit", "cleanup"}) {
+            const std::string from = std::string("-from-") + ev;
+            EXPECT_NE(run.output.find("PROBE asked from " + std::string(ev) + "\n"), std::string::npos)
+                << c.what << "\n" << run.output;
+            // A refused socket is closed before it is established, and told so once.
+            const std::string closed = "PROBE ws" + from + " closed\n";
+            const size_t first = run.output.find(closed);
+            EXPECT_NE(first, std::string::npos) << c.what << "\n" << run.output;
+            EXPECT_EQ(run.output.find(closed, first + 1), std::string::npos) << c.what << "\n" << run.output;
+            const size_t ended = debugLog.find("network: ended; no connection of any kind starts from here\n");
+            EXPECT_NE(ended, std::string::npos) << c.what << "\n" << debugLog;
+            for (const std::string& line :
+                 {"HttpClient: POST " + http.url("/xhr" + from) + ": refused: the client's requests have ended\n",
+                  "Downloader: " + http.url("/dl" + from) + " is refused: the network has ended\n",
+                  "Downloader: " + http.url("/file" + from) + " is refused: the network has ended\n",
+                  "Downloader: " + http.url("/early" + from) + " is refused: the network has ended\n",
+                  "WebSocket: " + ws.url("/ws" + from) + " is refused: the network has ended\n"}) {
+                const size_t at = debugLog.find(line);
+                EXPECT_NE(at, std::string::npos) << c.what << ": " << line << debugLog;
+                EXPECT_LT(ended, at) << c.what << ": " << line << debugLog;
+            }
+        }
+        for (const HttpRequest& request : http.requests())
+            EXPECT_EQ(request.path.find("-from-"), std::string::npos) << c.what << ": " << request.path;
+        for (const WebSocketHandshake& handshake : ws.handshakes())
+            EXPECT_EQ(handshake.target.find("-from-"), std::string::npos) << c.what << ": " << handshake.target;
+        EXPECT_TRUE(ws.messages().empty()) << c.what << ": a message sent at the end reached the server";
+        EXPECT_EQ(run.output.find("AddressSanitizer"), std::string::npos) << c.what << "\n" << run.output;
+    }
+}
+
+// A key handler that ended the run and then ran a main-loop pass itself had the director purged under it: the process
+// exited from the director's destructor inside the handler, with no summary line and none of the client's end (the
+// network, the URL session, the sound). A purge asked in a pass run from inside a script waits for the client's own
+// pass, so every road of the end goes through the client's end, in its order; a pass or frame the script runs after
+// asking the end returns to it.
+TEST_F(Regression, Issue204_AnEndAskedInsideAScriptsOwnMainLoopPassGoesThroughTheClientsEnd)
+{
+    LoopbackHttpServer http;
+    http.setFault("/held", HttpFault::holding());
+    ASSERT_TRUE(http.isRunning());
+    const std::string game = std::string(kOwnScene) + "local HTTP = '" + http.url("") + "'\n" + R"lua(
+local function P(s) io.stderr:write('PROBE ' .. s .. '\n') end
+scene:registerScriptHandler(function(ev)
+  if ev ~= 'exit' then return end
+  P('exit')
+  local late = gx.XMLHttpRequest:new() late:open('GET', HTTP .. '/late') late:send()
+end)
+local held = gx.XMLHttpRequest:new() held:open('GET', HTTP .. '/held') held:send()
+local keys = gx.EventListenerKeyboard:create()
+keys:registerScriptHandler(function(code)
+  if code ~= 6 then return end
+  ending()
+  P('returned')
+end, 38)
+d:getEventDispatcher():addEventListenerWithFixedPriority(keys, 1)
+)lua";
+    const struct
+    {
+        const char* what;
+        const char* ending;
+        bool purgeWaits;
+    } cases[] = {
+        {"endToLua, then mainLoop()", "d:endToLua() d:mainLoop()", true},
+        {"a pop of the last scene, then mainLoop()", "d:popScene() d:mainLoop()", true},
+        {"endToLua, then mainLoop(dt)", "d:endToLua() d:mainLoop(1 / 60)", true},
+        {"a pop of the last scene, then drawScene()", "d:popScene() d:drawScene()", false},
+    };
+    for (const auto& c : cases) {
+        http.clearLog();
+        std::string debugLog;
+        const ClientProcess run =
+            runGame(game + "function ending() " + c.ending + " end\n",
+                    {"--forever", "--fixed-clock", "--size", "480x320", "--input", "src/keys.txt"}, {}, {}, &debugLog,
+                    kUpdaterHandsOver, {{"src/keys.txt", "20 key-down BACK\n21 key-up BACK\n"}});
+        const std::string summary = summaryOf(run);
+        EXPECT_EQ(run.status, 0) << c.what << "\n" << run.output;
+        EXPECT_NE(summary.find(", game ended: by the script, Lua errors: 0"), std::string::npos)
+            << c.what << "\n" << run.output;
+        // The script's own pass returns to it; the purge, with the exit handler, runs at the client's end.
+        const size_t returned = run.output.find("PROBE returned\n");
+        EXPECT_NE(returned, std::string::npos) << c.what << "\n" << run.output;
+        EXPECT_LT(returned, run.output.find("PROBE exit\n")) << c.what << "\n" << run.output;
+        EXPECT_EQ(debugLog.find("Director::mainLoop: the end is asked; the purge waits for the host's pass outside "
+                                "this turn\n") != std::string::npos,
+                  c.purgeWaits)
+            << c.what << "\n" << debugLog;
+        // The end's steps in order: the network (the request still held is cancelled), then the purge, whose exit
+        // handler's request is refused.
+        const size_t ended = debugLog.find("network: ended; no connection of any kind starts from here\n");
+        const size_t cancelled = debugLog.find("HttpClient: GET " + http.url("/held") + " failed: cancelled\n");
+        const size_t refused =
+            debugLog.find("HttpClient: GET " + http.url("/late") + ": refused: the client's requests have ended\n");
+        EXPECT_NE(ended, std::string::npos) << c.what << "\n" << debugLog;
+        EXPECT_LT(ended, cancelled) << c.what << "\n" << debugLog;
+        EXPECT_LT(cancelled, refused) << c.what << "\n" << debugLog;
+        EXPECT_NE(refused, std::string::npos) << c.what << "\n" << debugLog;
+        EXPECT_TRUE(http.requestsFor("/late").empty()) << c.what;
+        EXPECT_EQ(run.output.find("AddressSanitizer"), std::string::npos) << c.what << "\n" << run.output;
+    }
+}
+
 } // namespace
 } // namespace gx::test

@@ -3,13 +3,17 @@
 #include "gx/network/http_client.h"
 #include "gx/network/http_request.h"
 #include "gx/network/http_response.h"
+#include "gx/network/network_end.h"
+#include "gx/network/web_socket.h"
 #include "gx/platform/linux/stand_in_control.h"
 
 #include "tests/files/file_test_support.h"
 #include "tests/network/network_test_support.h"
+#include "tests/support/base/run_and_end.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/base/process_threads.h"
 #include "tests/support/http/loopback_http_server.h"
+#include "tests/support/http/loopback_websocket_server.h"
 #include "tests/support/http/test_certificates.h"
 
 #include <gtest/gtest.h>
@@ -235,7 +239,7 @@ TEST(Regression, Issue200_ARequestThatLooksAtItsCancelOnlyPastTheEndsLimitStillS
         send(server.url("/quick?token=secret"));
         ASSERT_TRUE(StandInControl::waitForHeldHttpExchanges(1, std::chrono::seconds(20)));
         test::LogCapture log;
-        EXPECT_FALSE(HttpClient::endRequests(HttpClient::AfterEnd::Open, c.limit));
+        EXPECT_FALSE(HttpClient::endRequests(c.limit));
         EXPECT_EQ(log.text(), "HttpClient: the end leaves 1 request still running " +
                                   std::to_string(c.limit.count()) + " ms after the cancel, which stays asked: GET " +
                                   server.url("/quick") + " (its exchange runs)\n");
@@ -253,6 +257,106 @@ TEST(Regression, Issue200_ARequestThatLooksAtItsCancelOnlyPastTheEndsLimitStillS
     ASSERT_TRUE(test::pumpUntil([&] { return !delivered.empty(); }));
     EXPECT_EQ(delivered, std::vector<std::string>{"200 "});
     EXPECT_TRUE(HttpClient::endRequests());
+}
+
+// The client's end refused the requests of an HTTP client made before it only: a game's first request, asked by its
+// last scene's exit handler, made the client then, and it reached the server; so did every downloader task and web
+// socket those handlers asked. Once the network has ended no connection of any kind starts, whoever made its client,
+// downloader or socket and whenever: each fails on its own road with one log line. Downloads and sockets under way
+// stop with the end, and every thread that used the network has ended when it returns. The end is for good, so the
+// test runs in a fresh copy of the program.
+TEST(Regression, Issue204_OnceTheNetworkHasEndedNoConnectionOfAnyKindStarts)
+{
+    const auto body = [] {
+        test::LoopbackHttpServer http;
+        http.setFault("/held", test::HttpFault::holding());
+        test::LoopbackWebSocketServer ws;
+        ASSERT_TRUE(http.isRunning() && ws.isRunning());
+        const size_t before = test::processThreadCount();
+
+        // What each connection was told, in order.
+        std::vector<std::string> told;
+        struct Socket : WebSocket::Delegate
+        {
+            explicit Socket(std::vector<std::string>& told, const char* name) : told(told), name(name) {}
+            void onOpen(WebSocket*) override { told.push_back(name + " open"); }
+            void onMessage(WebSocket*, const WebSocket::Payload&) override { told.push_back(name + " message"); }
+            void onClose(WebSocket*) override { told.push_back(name + " close"); }
+            void onError(WebSocket*, const WebSocket::ErrorCode&) override { told.push_back(name + " error"); }
+            std::vector<std::string>& told;
+            std::string name;
+        };
+        const auto attach = [&told](Downloader& downloader) {
+            downloader.onDataTaskSuccess = [&told](const DownloadTask& task, std::vector<unsigned char>&) {
+                told.push_back(task.identifier + " done");
+            };
+            downloader.onFileTaskSuccess = [&told](const DownloadTask& task) {
+                told.push_back(task.identifier + " done");
+            };
+            downloader.onTaskError = [&told](const DownloadTask& task, int code, int internal,
+                                             const std::string& text) {
+                told.push_back(task.identifier + " " + std::to_string(code) + " " + std::to_string(internal) + " " +
+                               text);
+            };
+        };
+
+        // Made before the end: a download under way and an open socket.
+        Downloader early;
+        attach(early);
+        early.createDownloadDataTask(http.url("/held"), "held");
+        Socket openDelegate(told, "open");
+        WebSocket open;
+        ASSERT_TRUE(open.init(openDelegate, ws.url("/open")));
+        ASSERT_TRUE(test::pumpUntil([&] { return !told.empty(); }));
+        ASSERT_TRUE(http.waitForRequests(1));
+        ASSERT_EQ(told, std::vector<std::string>{"open open"});
+        told.clear();
+
+        test::LogCapture log;
+        EXPECT_TRUE(endNetwork());
+        EXPECT_TRUE(hasNetworkEnded());
+        EXPECT_EQ(test::processThreadCountAfterJoins(before), before) << "a thread of the network outlived the end";
+        EXPECT_EQ(open.getReadyState(), WebSocket::State::CLOSED);
+
+        // Asked after the end: through a client first made now, the old downloader and socket, and new ones.
+        auto* request = new HttpRequest();
+        request->setRequestType(HttpRequest::Type::POST);
+        request->setUrl(http.url("/stats"));
+        request->setRequestData("played", 6);
+        request->setResponseCallback([&told](HttpClient*, HttpResponse* response) {
+            told.push_back("request " + std::to_string(response->getResponseCode()) + " " + response->getErrorBuffer());
+        });
+        HttpClient::getInstance()->sendImmediate(request);
+        request->release();
+        early.createDownloadDataTask(http.url("/early"), "early");
+        Downloader late;
+        attach(late);
+        const test::TempDir folder;
+        late.createDownloadFileTask(http.url("/late"), folder.at("late"), "late");
+        open.send("after the end");
+        Socket lateDelegate(told, "late");
+        WebSocket lateSocket;
+        EXPECT_TRUE(lateSocket.init(lateDelegate, ws.url("/late")));
+        EXPECT_EQ(lateSocket.getReadyState(), WebSocket::State::CLOSED);
+        ASSERT_TRUE(test::pumpUntil([&] { return told.size() >= 6; }));
+        test::pumpFor(std::chrono::milliseconds(50));
+        const std::string refused = std::string(" ") + std::to_string(DownloadTask::ERROR_PLATFORM) +
+                                    " 0 refused: the network has ended";
+        // The download under way stops as at its downloader's destruction: it reports nothing.
+        EXPECT_EQ(told, (std::vector<std::string>{"open close", "request -1 refused: the client's requests have ended",
+                                                  "early" + refused, "late" + refused, "late error", "late close"}));
+        EXPECT_EQ(log.text(), "network: ended; no connection of any kind starts from here\n"
+                              "HttpClient: POST " + http.url("/stats") + ": refused: the client's requests have ended\n"
+                              "Downloader: " + http.url("/early") + " is refused: the network has ended\n"
+                              "Downloader: " + http.url("/late") + " is refused: the network has ended\n"
+                              "WebSocket: " + ws.url("/late") + " is refused: the network has ended\n");
+        http.releaseAll();
+        EXPECT_EQ(http.requests().size(), 1u) << "only the download asked before the end reached the server";
+        EXPECT_EQ(ws.handshakes().size(), 1u) << "only the socket opened before the end reached the server";
+        EXPECT_TRUE(ws.messages().empty()) << "a message sent after the end reached the server";
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(test::runAndEnd(body), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

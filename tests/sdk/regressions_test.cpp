@@ -1,9 +1,11 @@
 // Regressions of the SDK area.
 #include "sdk/platform/url_session.h"
 
+#include "gx/network/network_end.h"
 #include "gx/platform/linux/stand_in_control.h"
 
 #include "tests/sdk/sdk_test_support.h"
+#include "tests/support/base/run_and_end.h"
 #include "tests/support/base/log_capture.h"
 #include "tests/support/base/process_threads.h"
 
@@ -111,8 +113,7 @@ TEST_F(Regression, Issue200_ATransferThatLooksAtItsCancelOnlyPastTheEndsLimitSti
         else
             completing.get_future().wait();
         LogCapture log;
-        EXPECT_FALSE(SdkStandInControl::endUrlSession(std::chrono::milliseconds(0), SdkStandInControl::AfterEnd::Open,
-                                                      std::chrono::milliseconds(0)));
+        EXPECT_FALSE(SdkStandInControl::endUrlSession(std::chrono::milliseconds(0), std::chrono::milliseconds(0)));
         EXPECT_EQ(log.text(), "URLSession: the end leaves 1 transfer still running 0 ms after the cancel, which stays "
                               "asked: GET " + m_server.url("/quick") + " (" + c.stage + ")\n");
         if (c.exchangeHeld)
@@ -204,6 +205,50 @@ TEST_F(Regression, Issue200_ATransferAskedWhileTheSessionEndsIsRefusedWithAFailu
     URLSession::dataTask(request, [reply](const URLResponse& response) { reply->set_value(response); });
     EXPECT_TRUE(SdkStandInControl::endUrlSession(std::chrono::minutes(10)));
     EXPECT_EQ(reply->get_future().get().body, "reply");
+}
+
+// The URL session had a refusal of its own, set only by the end that named it closed, and its synchronous requests
+// asked nothing at all; the other kinds of connection had none. Once the network has ended, a transfer is refused
+// whatever the session is doing: with its completion while the session's queue still runs, without it once the
+// session's end has closed it for good, and a synchronous request too; none reaches the server. The end is for good,
+// so the test runs in a fresh copy of the program.
+TEST_F(Regression, Issue204_OnceTheNetworkHasEndedNoTransferOfTheURLSessionStarts)
+{
+    const auto body = [this] {
+        m_server.setFile("/state", "open");
+        URLRequest request;
+        request.method = "POST";
+        request.url = m_server.url("/state?token=secret");
+        LogCapture log;
+        gx::network::endNetwork();
+
+        std::promise<URLResponse> refused;
+        URLSession::dataTask(request, [&refused](const URLResponse& response) { refused.set_value(response); });
+        const URLResponse told = refused.get_future().get();
+        EXPECT_FALSE(told.completed);
+        EXPECT_EQ(told.error, "refused: the network has ended");
+
+        EXPECT_TRUE(SdkStandInControl::endUrlSession(std::chrono::milliseconds(0)));
+        bool completed = false;
+        URLSession::dataTask(request, [&completed](const URLResponse&) { completed = true; });
+        URLSession::downloadTask(request, [&completed](const std::string&, const URLResponse&) { completed = true; });
+        EXPECT_FALSE(completed) << "a completion ran after the session ended for good";
+        const URLResponse synchronous = URLSession::sendSynchronousRequest(request);
+        EXPECT_FALSE(synchronous.completed);
+        EXPECT_EQ(synchronous.error, "refused: the network has ended");
+
+        const std::string shown = "POST " + m_server.url("/state");
+        EXPECT_EQ(log.text(), "network: ended; no connection of any kind starts from here\n"
+                              "URLSession: " + shown + " is refused: the network has ended\n"
+                              "URLSession: " + shown + " is refused and its completion not run: the session has "
+                              "ended with the network\n"
+                              "URLSession: " + shown + " is refused and its completion not run: the session has "
+                              "ended with the network\n"
+                              "URLSession: " + shown + " is refused: the network has ended\n");
+        EXPECT_TRUE(m_server.requests().empty()) << "a transfer asked after the network's end reached the server";
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(runAndEnd(body), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "gx/files/file_utils.h"
 #include "gx/network/downloader.h"
+#include "gx/network/network_end.h"
 #include "gx/platform/linux/curl_support_linux.h"
 #include "gx/base/log.h"
 #include "gx/base/scheduler.h"
@@ -109,17 +110,6 @@ struct Transfer
     int failInternal = 0;
     std::string failText;
 };
-
-// The URL without its query and user information, for log lines: either may carry a token.
-std::string urlForLog(const std::string& url)
-{
-    std::string shown = url.substr(0, url.find_first_of("?#"));
-    const size_t scheme = shown.find("://");
-    const size_t at = shown.find('@', scheme == std::string::npos ? 0 : scheme + 3);
-    if (scheme != std::string::npos && at != std::string::npos && at < shown.find('/', scheme + 3))
-        shown.erase(scheme + 3, at - scheme - 2);
-    return shown;
-}
 
 // Texts made here start with "Downloader: "; a log line says it once.
 const char* withoutPrefix(const std::string& text)
@@ -315,7 +305,7 @@ std::unique_ptr<IDownloadTask> DownloaderCurl::createCoTask(const std::shared_pt
     const int64_t shared = m_hints.maxSizeInBytes;
     transfer->limit = own > 0 && (shared <= 0 || own < shared) ? own : std::max<int64_t>(shared, 0);
     if (!m_multi) {
-        gx::log("Downloader: libcurl could not start; %s is not fetched", urlForLog(task->requestURL).c_str());
+        gx::log("Downloader: libcurl could not start; %s is not fetched", detail::urlForLog(task->requestURL).c_str());
         finish(*transfer, DownloadTask::ERROR_PLATFORM, CURLE_FAILED_INIT, "Downloader: libcurl could not start");
         return std::make_unique<DownloadTaskCurl>();
     }
@@ -557,7 +547,7 @@ bool DownloaderCurl::beginBody(Transfer& t)
             t.restart = true;
             return false;
         }
-        gx::log("Downloader: resuming %s at byte %lld", urlForLog(t.task->requestURL).c_str(),
+        gx::log("Downloader: resuming %s at byte %lld", detail::urlForLog(t.task->requestURL).c_str(),
                 static_cast<long long>(t.resumeFrom));
     } else {
         // The whole content: a fresh request, a Range the server ignored, or an If-Range that no longer matched.
@@ -693,7 +683,7 @@ void DownloaderCurl::complete(Transfer* transfer, CURLcode result)
     long lastStatus = 0;
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &lastStatus);
     noteResponseStatus(*t.task, static_cast<int>(lastStatus));
-    const std::string shownUrl = urlForLog(t.task->requestURL);
+    const std::string shownUrl = detail::urlForLog(t.task->requestURL);
     // A file past its limit is not the file asked for: nothing of it is kept to resume.
     if (t.isFile && (result == CURLE_FILESIZE_EXCEEDED || t.failInternal == CURLE_FILESIZE_EXCEEDED)) {
         ::unlink(t.tempPath.c_str());
