@@ -77,6 +77,14 @@ CaptureState& captureState()
     return *state;
 }
 
+// Failure reported from the main-thread queue (the director's scheduler's), so a caller never hears back before
+// its request call returns.
+void reportFailureLater(const CaptureCallback& callback, const std::string& fileName)
+{
+    if (callback)
+        detail::postToMainThread([callback, fileName] { callback(false, fileName); });
+}
+
 CaptureAnswer::~CaptureAnswer()
 {
     if (!detail::isMainThread())
@@ -86,25 +94,13 @@ CaptureAnswer::~CaptureAnswer()
         state.pendingListener = nullptr;
         state.pendingDispatcher = nullptr;
     }
-    if (callback)
-        detail::postToMainThread([callback = std::move(callback), path = std::move(path)] { callback(false, path); });
+    reportFailureLater(callback, path);
 }
 
 // Ends the capture of the ticket unless a later one has started meanwhile.
 void endCapture(uint64_t ticket)
 {
     captureState().capturing.compare_exchange_strong(ticket, 0);
-}
-
-// Failure reported from the main-thread queue, so a caller never hears back before its request call returns.
-void reportFailureLater(const CaptureCallback& callback, const std::string& fileName)
-{
-    if (!callback)
-        return;
-    Scheduler* scheduler = Director::getInstance()->getScheduler();
-    if (scheduler == nullptr)
-        return;
-    scheduler->performFunctionInGxThread([callback, fileName] { callback(false, fileName); });
 }
 
 void onFrameDrawn(CaptureAnswer& answer)
